@@ -1,0 +1,37 @@
+// walk: reads walking instructions from "019.dat" in the current directory,
+// follows them from the origin facing +y, and prints the final x and y,
+// truncated toward zero, one per line. Arguments are ignored.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "diagnostic.hpp"
+#include "report.hpp"
+#include "step_reader.hpp"
+#include "walk.hpp"
+
+namespace {
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "walk: %s\n", message.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int main() {
+    walk::WalkOutcome outcome;
+    {
+        walk::StepReader reader(walk::kStepFileName);
+        if (reader.open_error() != 0) {
+            return fail(walk::describe_system_error(walk::kStepFileName, reader.open_error()));
+        }
+        outcome = walk::follow_steps(reader);
+    }
+    if (!outcome.completed()) return fail(walk::describe_stop(walk::kStepFileName, outcome.stop));
+
+    int write_error = walk::write_report(stdout, outcome.position);
+    if (write_error != 0) return fail(std::string("write error: ") + std::strerror(write_error));
+    return 0;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+
+#include "extended.hpp"
+#include "step_reader.hpp"
+
+namespace walk {
+
+struct Position {
+    double x = 0.0;
+    double y = 0.0;
+
+    friend bool operator==(const Position&, const Position&) = default;
+};
+
+// Degrees counter-clockwise from +x: the walker starts facing +y.
+inline constexpr std::int32_t kStartHeading = 90;
+
+// coordinate + distance * factor: the product and the sum rounded to the
+// extended precision, the result stored as a double.
+double move_along(double coordinate, std::int32_t distance, Extended factor);
+
+// Walks `distance` along `heading` from `from`.
+Position take_step(Position from, std::int32_t heading, std::int32_t distance);
+
+// The heading after a clockwise turn, wrapping modulo 2^32 like 32-bit
+// two's complement; it is never reduced modulo 360.
+std::int32_t turn_clockwise(std::int32_t heading, std::int32_t turn);
+
+struct WalkOutcome {
+    Position position;
+    // How reading ended: a record (the terminator) when the walk completed,
+    // otherwise the failure that stopped it.
+    StepResult stop;
+
+    bool completed() const { return stop.status == StepStatus::record; }
+};
+
+// Follows the reader's records up to the terminating 0,0 record, then closes
+// the reader. Each record is used once, when it is read.
+WalkOutcome follow_steps(StepReader& reader);
+
+}  // namespace walk

@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Runs the real walk binary, one temporary directory per case, and checks
+# the exact bytes of stdout and stderr and the exit status.
+#
+# usage: run_e2e.sh PATH_TO_WALK
+set -u
+walk=$(realpath "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0
+failed=0
+
+# check NAME WANT_STDOUT WANT_STDERR WANT_STATUS DIR [REDIRECT_STDOUT_TO]
+# Runs walk in DIR (with arguments, which it must ignore) and compares.
+check() {
+    local name=$1 want_out=$2 want_err=$3 want_status=$4 dir=$5 out_target=${6:-}
+    local status
+    if [[ -n $out_target ]]; then
+        (cd "$dir" && "$walk" --help -x 019.dat >"$out_target" 2>"$work/err")
+        status=$?
+        : >"$work/out"
+    else
+        (cd "$dir" && "$walk" --help -x 019.dat >"$work/out" 2>"$work/err")
+        status=$?
+    fi
+    printf '%b' "$want_out" >"$work/want_out"
+    printf '%b' "$want_err" >"$work/want_err"
+    if cmp -s "$work/out" "$work/want_out" && cmp -s "$work/err" "$work/want_err" &&
+        [[ $status == "$want_status" ]]; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        echo "FAIL: $name"
+        echo "  status $status, wanted $want_status"
+        echo "  stdout: $(od -c "$work/out" | head -3)"
+        echo "  wanted: $(od -c "$work/want_out" | head -3)"
+        echo "  stderr: $(cat "$work/err")"
+        echo "  wanted: $(cat "$work/want_err")"
+    fi
+}
+
+# case NAME INPUT WANT_STDOUT [WANT_STDERR WANT_STATUS]
+# INPUT and the expectations take printf %b escapes (\n, \r, \032, ...).
+new_dir() {
+    mktemp -d "$work/case.XXXXXX"
+}
+walk_case() {
+    local name=$1 input=$2 want_out=$3 want_err=${4:-} want_status=${5:-0}
+    local dir
+    dir=$(new_dir)
+    printf '%b' "$input" >"$dir/019.dat"
+    check "$name" "$want_out" "$want_err" "$want_status" "$dir"
+}
+
+# The walks every build must print the same way.
+walk_case "terminator alone" '0,0\n' '0\n0\n'
+walk_case "ten due north" '10,0\n0,0\n' '0\n9\n'
+walk_case "north then east" '10,90\n10,0\n0,0\n' '10\n9\n'
+walk_case "turn in place" '0,90\n10,0\n0,0\n' '10\n0\n'
+walk_case "backwards" '-5,0\n0,0\n' '0\n-4\n'
+walk_case "heading 180" '0,-90\n10,0\n0,0\n' '-9\n0\n'
+walk_case "square" '10,90\n10,90\n10,90\n10,90\n0,0\n' '0\n0\n'
+walk_case "45 degrees" '0,45\n100,0\n0,0\n' '70\n70\n'
+walk_case "30 degrees" '0,30\n100,0\n0,0\n' '50\n86\n'
+walk_case "a thousand full turns" '0,360000\n1000,0\n0,0\n' '-5\n999\n'
+walk_case "no turns" '1000,0\n0,0\n' '0\n999\n'
+walk_case "x past 2^32" '0,90\n2000000000,0\n2000000000,0\n0,0\n' '-294967296\n0\n'
+walk_case "halfway heading" '5,90\n9,450\n-1,0\n0,0\n' '8\n5\n'
+walk_case "exactly eight" '3,360\n5,-360\n2,-360\n-2,-90\n0,0\n' '0\n8\n'
+
+# The file format.
+walk_case "loose whitespace" '  \t10,\t 90\n\n\n\v\f10,0\n0,0' '10\n9\n'
+walk_case "CRLF" '10,90\r\n10,0\r\n0,0\r\n' '10\n9\n'
+walk_case "CR inside a number" '1\r0,9\r0\n10,0\n0,0\n' '10\n9\n'
+walk_case "signs" '+10,-90\n0,0\n' '0\n9\n'
+walk_case "leading zeros" '010,090\n010,0\n00,00\n' '10\n9\n'
+walk_case "records share a line" '10,90 10,0 0,0' '10\n9\n'
+walk_case "later records ignored" '10,0\n0,0\n10,0\nnot parsed' '0\n9\n'
+walk_case "2^32 reads as 0" '4294967306,4294967296\n0,0\n' '0\n9\n'
+walk_case "2^32+1 reads as 1" '4294967297,0\n0,0\n' '0\n0\n'
+walk_case "very long number" "$(printf '%0500d' 10),0\n0,0\n" '0\n9\n'
+
+# Failures: nothing on stdout, one line on stderr, status 1.
+walk_case "empty file" '' '' 'walk: 019.dat:1: no terminating 0,0 record\n' 1
+walk_case "no terminator" '10,90\n10,0\n' '' 'walk: 019.dat:3: no terminating 0,0 record\n' 1
+walk_case "Ctrl-Z before the terminator" '10,90\n\032\n0,0\n' '' \
+    'walk: 019.dat:2: no terminating 0,0 record\n' 1
+walk_case "space before the comma" '10,90\n10 ,0\n0,0\n' '' \
+    "walk: 019.dat:2:3: expected ',' after the distance\n" 1
+walk_case "no digits" '10,90\nten,0\n0,0\n' '' \
+    'walk: 019.dat:2:1: expected a whole number for the distance\n' 1
+walk_case "no turn" '10,x\n0,0\n' '' 'walk: 019.dat:1:4: expected a whole number for the turn\n' 1
+walk_case "cut inside a number" '10,90\n12' '' "walk: 019.dat:2:3: expected ',' after the distance\n" 1
+
+dir=$(new_dir)
+check "missing file" '' 'walk: 019.dat: No such file or directory\n' 1 "$dir"
+
+dir=$(new_dir)
+mkdir "$dir/019.dat"
+check "a directory" '' 'walk: 019.dat: Is a directory\n' 1 "$dir"
+
+if [[ -w /dev/full ]]; then
+    dir=$(new_dir)
+    printf '0,0\n' >"$dir/019.dat"
+    check "stdout is full" '' 'walk: write error: No space left on device\n' 1 "$dir" /dev/full
+fi
+
+if [[ $(id -u) != 0 ]]; then
+    dir=$(new_dir)
+    printf '0,0\n' >"$dir/019.dat"
+    chmod 000 "$dir/019.dat"
+    check "unreadable file" '' 'walk: 019.dat: Permission denied\n' 1 "$dir"
+fi
+
+echo "$passed passed, $failed failed"
+[[ $failed == 0 ]]
