@@ -85,13 +85,15 @@ inline bool same_call(const ReaderCall& a, const ReaderCall& b) {
 }
 
 // Empty when the transcripts agree, otherwise the first call that differs.
-inline std::string first_difference(const std::vector<ReaderCall>& fast, const std::vector<ReaderCall>& slow) {
-    for (std::size_t i = 0; i < fast.size() || i < slow.size(); ++i) {
+inline std::string first_difference(const std::vector<ReaderCall>& a, const std::vector<ReaderCall>& b,
+                                    const std::string& a_name = "fast reader",
+                                    const std::string& b_name = "reference") {
+    for (std::size_t i = 0; i < a.size() || i < b.size(); ++i) {
         std::string prefix = "call " + std::to_string(i + 1) + ": ";
-        if (i >= fast.size()) return prefix + "fast reader stopped early; reference: " + describe_call(slow[i]);
-        if (i >= slow.size()) return prefix + "reference stopped early; fast reader: " + describe_call(fast[i]);
-        if (!same_call(fast[i], slow[i])) {
-            return prefix + "fast reader: " + describe_call(fast[i]) + "; reference: " + describe_call(slow[i]);
+        if (i >= a.size()) return prefix + a_name + " stopped early; " + b_name + ": " + describe_call(b[i]);
+        if (i >= b.size()) return prefix + b_name + " stopped early; " + a_name + ": " + describe_call(a[i]);
+        if (!same_call(a[i], b[i])) {
+            return prefix + a_name + ": " + describe_call(a[i]) + "; " + b_name + ": " + describe_call(b[i]);
         }
     }
     return {};
