@@ -37,6 +37,7 @@ struct TranslatedText {
 
 inline TranslatedText translate_text(std::string_view bytes) {
     TranslatedText text;
+    text.chars.reserve(bytes.size());
     TextPosition at{1, 1};
     for (char byte : bytes) {
         if (byte == '\x1a') break;

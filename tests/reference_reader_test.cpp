@@ -195,11 +195,14 @@ std::string compare_file_reader(std::string_view bytes) {
     return difference;
 }
 
-// Filler of well-formed records and blanks, exactly `size` bytes long and
-// ending in whitespace, so that whatever follows starts a record.
+// Filler exactly `size` bytes long: a few records, then long blank lines,
+// ending in whitespace so that whatever follows starts a record. Few
+// records keep the transcripts short; the line feeds keep lines counted.
 std::string filler(std::size_t size) {
-    std::string text;
-    while (text.size() + 12 <= size) text += (text.size() % 3 == 0) ? "17,-4\r\n" : "3,5\n";
+    std::string text = "17,-4\r\n3,\r5\n";
+    std::string blank_line(255, ' ');
+    blank_line += '\n';
+    while (text.size() + blank_line.size() <= size) text += blank_line;
     text.append(size - text.size(), text.size() % 2 == 0 ? ' ' : '\n');
     return text;
 }
