@@ -154,5 +154,17 @@ expect "stdout is a closed pipe, SIGPIPE by default" '' '' "signal 13"
 status=$(head -1 "$work/child")
 expect "stdout is a closed pipe, SIGPIPE ignored" '' 'walk: write error: Broken pipe\n' "exit 1"
 
+# Standard output closed, or open only for reading: the write fails with
+# EBADF. (With fd 1 closed, 019.dat itself is opened as fd 1; the walk
+# closes it before writing, so the report cannot land anywhere.)
+(cd "$dir" && "$walk" >&- 2>"$work/err")
+status=$?
+: >"$work/out"
+expect "stdout is closed" '' 'walk: write error: Bad file descriptor\n' 1
+(cd "$dir" && "$walk" 1<019.dat 2>"$work/err")
+status=$?
+expect "stdout is open only for reading" '' 'walk: write error: Bad file descriptor\n' 1
+cmp -s "$dir/019.dat" <(printf '10,90\n10,0\n0,0\n') && pass || fail "019.dat was changed"
+
 echo "$passed passed, $failed failed"
 [[ $failed == 0 ]]
