@@ -1,8 +1,9 @@
 // libFuzzer entry: the input bytes are the contents of "019.dat".
 //
 // For every input it checks that
-// - StepReader and the plain reference reader answer every call alike:
-//   records, field counts, status, expectation and position;
+// - StepReader, reading from memory and from a file, and the plain
+//   reference reader answer every call alike: records, field counts,
+//   status, expectation and position;
 // - the walk stops where the reference says it must: at the first 0,0
 //   record (completed, with a report of two plain decimal lines), or at the
 //   reference's first failure (not completed, with a one-line message that
@@ -24,6 +25,9 @@
 #include "report.hpp"
 #include "step_reader.hpp"
 #include "walk.hpp"
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -65,6 +69,24 @@ void check_message(const StepResult& stop) {
     if (message.rfind(place + " ", 0) != 0 || message.find('\n') != std::string::npos) {
         finding("message \"" + message + "\" does not start with \"" + place + " \" on one line");
     }
+}
+
+// The bytes through StepReader's file path: a file in memory, opened by
+// its /proc name as the reader opens any file.
+std::vector<ReaderCall> file_transcript(std::string_view bytes) {
+    int fd = memfd_create("019.dat", 0);
+    if (fd < 0) finding("memfd_create failed");
+    for (std::size_t done = 0; done < bytes.size();) {
+        ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote <= 0) finding("cannot write the in-memory file");
+        done += static_cast<std::size_t>(wrote);
+    }
+    std::string path = "/proc/self/fd/" + std::to_string(fd);
+    walk::StepReader reader(path.c_str());
+    if (reader.open_error() != 0) finding("cannot open " + path);
+    std::vector<ReaderCall> calls = walk::reference::read_transcript(reader);
+    close(fd);
+    return calls;
 }
 
 // Index of the call that ends the walk: the first 0,0 record or the first
@@ -109,6 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<ReaderCall> fast_calls = walk::reference::read_transcript(fast);
     std::vector<ReaderCall> slow_calls = walk::reference::read_transcript(slow);
     std::string difference = walk::reference::first_difference(fast_calls, slow_calls);
+    if (!difference.empty()) finding("readers differ at " + difference);
+    difference = walk::reference::first_difference(file_transcript(bytes), slow_calls, "file reader");
     if (!difference.empty()) finding("readers differ at " + difference);
 
     check_walk(bytes, slow_calls);
