@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 #include "diagnostic.hpp"
@@ -25,9 +27,6 @@
 #include "report.hpp"
 #include "step_reader.hpp"
 #include "walk.hpp"
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace {
 
