@@ -27,8 +27,12 @@ using reference::ReferenceReader;
 // Every byte the format gives a meaning to, and one it does not.
 constexpr std::string_view kAlphabet = "0123456789+-, \t\n\v\f\r\x1a x";
 
-// The file reader fills a buffer of this size at a time.
+// The file reader fills a buffer of 64 KiB at a time today. The edge tests
+// try every power of two from 4 KiB to 128 KiB, so they keep landing on an
+// edge if that size changes.
 constexpr std::size_t kReaderBuffer = std::size_t{1} << 16;
+constexpr std::size_t kSmallestEdge = std::size_t{1} << 12;
+constexpr std::size_t kLargestEdge = std::size_t{1} << 17;
 
 std::string escaped(std::string_view bytes) {
     static const char* const kHex = "0123456789abcdef";
@@ -228,7 +232,7 @@ const EdgePiece kEdgePieces[] = {
 };
 
 TEST(ReaderAgainstReference, FileReaderWithPiecesOnTheBufferEdges) {
-    for (std::size_t edge : {kReaderBuffer, 2 * kReaderBuffer}) {
+    for (std::size_t edge = kSmallestEdge; edge <= kLargestEdge; edge *= 2) {
         for (std::size_t start = edge - 3; start <= edge + 1; ++start) {
             for (const EdgePiece& piece : kEdgePieces) {
                 std::string bytes = filler(start);
