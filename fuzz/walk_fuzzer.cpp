@@ -1,0 +1,139 @@
+// libFuzzer entry: the input bytes are the contents of "019.dat".
+//
+// For every input it checks that
+// - StepReader, reading from memory and from a file, and the plain
+//   reference reader answer every call alike: records, field counts,
+//   status, expectation and position;
+// - the walk stops where the reference says it must: at the first 0,0
+//   record (completed, with a report of two plain decimal lines), or at the
+//   reference's first failure (not completed, with a one-line message that
+//   names the file and the place);
+// - the walk leaves its reader closed.
+// Any breach aborts, which libFuzzer records as a finding.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
+
+#include "diagnostic.hpp"
+#include "reader_transcript.hpp"
+#include "reference_reader.hpp"
+#include "report.hpp"
+#include "step_reader.hpp"
+#include "walk.hpp"
+
+namespace {
+
+using walk::StepResult;
+using walk::StepStatus;
+using walk::reference::ReaderCall;
+
+[[noreturn]] void finding(const std::string& what) {
+    std::fprintf(stderr, "walk_fuzzer: %s\n", what.c_str());
+    std::abort();
+}
+
+// "-?[1-9][0-9]*" or "0": what %d prints, never "-0" nor a leading zero.
+bool is_plain_decimal(std::string_view text) {
+    bool negative = !text.empty() && text.front() == '-';
+    if (negative) text.remove_prefix(1);
+    if (text.empty() || text.size() > 10) return false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    if (text.size() > 1 && text.front() == '0') return false;
+    return !(negative && text == "0");
+}
+
+void check_report(const std::string& report) {
+    std::size_t first_end = report.find('\n');
+    if (first_end == std::string::npos || report.empty() || report.back() != '\n' ||
+        report.find('\n', first_end + 1) != report.size() - 1 ||
+        !is_plain_decimal(std::string_view(report).substr(0, first_end)) ||
+        !is_plain_decimal(std::string_view(report).substr(first_end + 1, report.size() - first_end - 2))) {
+        finding("report is not two decimal lines: \"" + report + "\"");
+    }
+}
+
+void check_message(const StepResult& stop) {
+    std::string message = walk::describe_stop(walk::kStepFileName, stop);
+    std::string place = std::string(walk::kStepFileName) + ":" + std::to_string(stop.where.line) + ":";
+    if (stop.status == StepStatus::malformed) place += std::to_string(stop.where.column) + ":";
+    if (message.rfind(place + " ", 0) != 0 || message.find('\n') != std::string::npos) {
+        finding("message \"" + message + "\" does not start with \"" + place + " \" on one line");
+    }
+}
+
+// The bytes through StepReader's file path: a file in memory, opened by
+// its /proc name as the reader opens any file.
+std::vector<ReaderCall> file_transcript(std::string_view bytes) {
+    int fd = memfd_create("019.dat", 0);
+    if (fd < 0) finding("memfd_create failed");
+    for (std::size_t done = 0; done < bytes.size();) {
+        ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote <= 0) finding("cannot write the in-memory file");
+        done += static_cast<std::size_t>(wrote);
+    }
+    std::string path = "/proc/self/fd/" + std::to_string(fd);
+    walk::StepReader reader(path.c_str());
+    if (reader.open_error() != 0) finding("cannot open " + path);
+    std::vector<ReaderCall> calls = walk::reference::read_transcript(reader);
+    close(fd);
+    return calls;
+}
+
+// Index of the call that ends the walk: the first 0,0 record or the first
+// call that is not a record.
+std::size_t walk_end(const std::vector<ReaderCall>& calls) {
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].result.status != StepStatus::record || walk::is_terminator(calls[i].record)) return i;
+    }
+    finding("transcript holds no stop");
+}
+
+void check_walk(std::string_view bytes, const std::vector<ReaderCall>& reference_calls) {
+    walk::StepReader reader(bytes);
+    walk::WalkOutcome outcome = walk::follow_steps(reader);
+    const ReaderCall& end = reference_calls[walk_end(reference_calls)];
+    bool should_complete = end.result.status == StepStatus::record;
+    if (outcome.completed() != should_complete) {
+        finding(std::string("walk ") + (outcome.completed() ? "completed" : "failed") +
+                "; reference ends with " + walk::reference::describe_call(end));
+    }
+    if (outcome.completed()) {
+        check_report(walk::format_report(outcome.position));
+    } else {
+        ReaderCall stop{outcome.stop, {}};
+        if (!walk::reference::same_call(stop, end)) {
+            finding("walk stopped at " + walk::reference::describe_call(stop) + "; reference: " +
+                    walk::reference::describe_call(end));
+        }
+        check_message(outcome.stop);
+    }
+    walk::StepRecord record;
+    if (reader.next_step(record).status != StepStatus::end_of_data) finding("reader still open after the walk");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string_view bytes(reinterpret_cast<const char*>(data), size);
+
+    walk::StepReader fast(bytes);
+    walk::reference::ReferenceReader slow(bytes);
+    std::vector<ReaderCall> fast_calls = walk::reference::read_transcript(fast);
+    std::vector<ReaderCall> slow_calls = walk::reference::read_transcript(slow);
+    std::string difference = walk::reference::first_difference(fast_calls, slow_calls);
+    if (!difference.empty()) finding("readers differ at " + difference);
+    difference = walk::reference::first_difference(file_transcript(bytes), slow_calls, "file reader");
+    if (!difference.empty()) finding("readers differ at " + difference);
+
+    check_walk(bytes, slow_calls);
+    return 0;
+}
