@@ -2,7 +2,9 @@
 // peak resident memory, for bench/run.sh.
 //
 // usage: measure_run DIR STDOUT_FILE PROGRAM [ARGS...]
-// prints: SECONDS PEAK_RSS_KIB EXIT_STATUS
+// prints: WALL_SECONDS CPU_SECONDS PEAK_RSS_KIB EXIT_STATUS
+// CPU time is user plus system time of the child; on a shared machine it
+// varies less than the wall time.
 //
 // The peak comes from wait4's ru_maxrss, which counts the child alone, not
 // this process nor the shell.
@@ -47,6 +49,8 @@ int main(int argc, char** argv) {
     }
     std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     int exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::printf("%.6f %ld %d\n", elapsed.count(), usage.ru_maxrss, exit_status);
+    double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    std::printf("%.6f %.6f %ld %d\n", elapsed.count(), cpu, usage.ru_maxrss, exit_status);
     return 0;
 }

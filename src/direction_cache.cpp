@@ -12,7 +12,7 @@ void clear_direction_cache(DirectionCache& cache) {
     }
 }
 
-CosSin remember_direction(DirectionCache& cache, std::int32_t heading) {
+const CosSin& remember_direction(DirectionCache& cache, std::int32_t heading) {
     DirectionSlot& slot = cache.slots[direction_slot_index(heading)];
     slot.heading = heading;
     slot.direction = cos_sin(heading_to_radians(heading));

@@ -45,10 +45,12 @@ inline const CosSin* cached_direction(const DirectionCache& cache, std::int32_t 
 
 // Computes the pair for `heading` and remembers it, evicting whatever
 // shared its slot.
-CosSin remember_direction(DirectionCache& cache, std::int32_t heading);
+const CosSin& remember_direction(DirectionCache& cache, std::int32_t heading);
 
-// cos_sin(heading_to_radians(heading)), from the cache when it can.
-inline CosSin direction_for(DirectionCache& cache, std::int32_t heading) {
+// cos_sin(heading_to_radians(heading)), from the cache when it can. The
+// reference stays valid until the cache next changes; the walk reads the
+// pair straight from its slot rather than copying it.
+inline const CosSin& direction_for(DirectionCache& cache, std::int32_t heading) {
     if (const CosSin* cached = cached_direction(cache, heading)) return *cached;
     return remember_direction(cache, heading);
 }

@@ -69,8 +69,11 @@ public:
 
 private:
     static constexpr int kEnd = -1;
-    static constexpr std::size_t kBufferSize = std::size_t{1} << 16;
+    // Large enough that refills and the records cut by a buffer's edge are
+    // rare; small enough to keep the whole program within a few MiB.
+    static constexpr std::size_t kBufferSize = std::size_t{1} << 18;
 
+    bool read_plain_record(StepRecord& record);
     int peek();
     void advance();
     bool refill();
@@ -78,7 +81,6 @@ private:
     bool read_number(std::int32_t& value);
     TextPosition position() const;
     StepResult failure(int fields, Expected expected);
-    StepResult ended_or_failed(StepStatus status_at_end, int fields, Expected expected);
 
     std::FILE* file_ = nullptr;
     unsigned char* storage_ = nullptr;  // owned buffer for file input

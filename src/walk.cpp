@@ -27,18 +27,29 @@ std::int32_t turn_clockwise(std::int32_t heading, std::int32_t turn) {
 }
 
 WalkOutcome follow_steps(StepReader& reader) {
-    WalkOutcome outcome;
     // On the heap: a few hundred KiB, allocated once per walk.
     auto cache = std::make_unique<DirectionCache>();
     clear_direction_cache(*cache);
+    // The state lives in plain locals, and each reader result is looked at
+    // where it was built: copying them whole on every step costs more than
+    // the step's arithmetic.
+    double x = 0.0;
+    double y = 0.0;
     std::int32_t heading = kStartHeading;
     StepRecord record;
-    outcome.stop = reader.next_step(record);
-    while (outcome.stop.status == StepStatus::record && !is_terminator(record)) {
-        outcome.position = step_along(outcome.position, direction_for(*cache, heading), record.distance);
+    WalkOutcome outcome;
+    for (;;) {
+        StepResult result = reader.next_step(record);
+        if (result.status != StepStatus::record || is_terminator(record)) {
+            outcome.stop = result;
+            break;
+        }
+        const CosSin& direction = direction_for(*cache, heading);
+        x = move_along(x, record.distance, direction.cos);
+        y = move_along(y, record.distance, direction.sin);
         heading = turn_clockwise(heading, record.turn);
-        outcome.stop = reader.next_step(record);
     }
+    outcome.position = Position{x, y};
     reader.close();
     return outcome;
 }

@@ -1,0 +1,48 @@
+#pragma once
+
+// Decimal digits eight bytes at a time. The reader's plain path loads a
+// word of text and finds and converts the digits at its start with a few
+// multiplications, instead of a branch per character: the lengths of the
+// numbers vary from record to record, and a branch per character guesses
+// them wrong about twice a record.
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace walk {
+
+static_assert(std::endian::native == std::endian::little,
+              "the first byte of the text must be the low byte of a loaded word");
+
+// Eight bytes of text; the first is the word's low byte.
+inline std::uint64_t load_text_word(const unsigned char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// How many of the word's bytes, from the first, are digits '0' to '9': 0 to 8.
+inline int leading_digit_count(std::uint64_t word) {
+    constexpr std::uint64_t kZeros = 0x3030303030303030u;
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+    constexpr std::uint64_t kToTen = 0x7676767676767676u;  // 0x80 - 10 in each byte
+    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    std::uint64_t offsets = word ^ kZeros;  // a digit becomes 0..9
+    // A byte's high bit ends up set unless its offset is below 10. The low
+    // seven bits are added apart from the eighth, so no carry crosses bytes.
+    std::uint64_t not_digit = (((offsets & kLow7) + kToTen) | offsets) & kHigh;
+    return std::countr_zero(not_digit) / 8;
+}
+
+// The value of the first `count` bytes (1 to 8, all digits) as one decimal
+// number. The digits are moved to the top of the word, so that zero bytes
+// stand in as leading zeros, then combined in pairs, fours and eights.
+inline std::uint32_t leading_digits_value(std::uint64_t word, int count) {
+    std::uint64_t digits = word << (8 * (8 - count));
+    digits = ((digits & 0x0F0F0F0F0F0F0F0Fu) * (10u * 256u + 1u)) >> 8;
+    digits = ((digits & 0x00FF00FF00FF00FFu) * (100u * 65536u + 1u)) >> 16;
+    return static_cast<std::uint32_t>(((digits & 0x0000FFFF0000FFFFu) * (10000ull * 4294967296ull + 1u)) >> 32);
+}
+
+}  // namespace walk
