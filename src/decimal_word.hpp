@@ -15,6 +15,8 @@ namespace walk {
 static_assert(std::endian::native == std::endian::little,
               "the first byte of the text must be the low byte of a loaded word");
 
+inline bool is_digit_text(unsigned char c) { return static_cast<unsigned char>(c - '0') < 10u; }
+
 // Eight bytes of text; the first is the word's low byte.
 inline std::uint64_t load_text_word(const unsigned char* bytes) {
     std::uint64_t word;
@@ -22,8 +24,8 @@ inline std::uint64_t load_text_word(const unsigned char* bytes) {
     return word;
 }
 
-// How many of the word's bytes, from the first, are digits '0' to '9': 0 to 8.
-inline int leading_digit_count(std::uint64_t word) {
+// The high bit of each byte that is not a digit '0' to '9'.
+inline std::uint64_t non_digit_high_bits(std::uint64_t word) {
     constexpr std::uint64_t kZeros = 0x3030303030303030u;
     constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
     constexpr std::uint64_t kToTen = 0x7676767676767676u;  // 0x80 - 10 in each byte
@@ -31,8 +33,30 @@ inline int leading_digit_count(std::uint64_t word) {
     std::uint64_t offsets = word ^ kZeros;  // a digit becomes 0..9
     // A byte's high bit ends up set unless its offset is below 10. The low
     // seven bits are added apart from the eighth, so no carry crosses bytes.
-    std::uint64_t not_digit = (((offsets & kLow7) + kToTen) | offsets) & kHigh;
-    return std::countr_zero(not_digit) / 8;
+    return (((offsets & kLow7) + kToTen) | offsets) & kHigh;
+}
+
+// The high bit of each byte that is a line feed.
+inline std::uint64_t line_feed_high_bits(std::uint64_t word) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    std::uint64_t differences = word ^ 0x0A0A0A0A0A0A0A0Au;  // zero at a line feed
+    // High bit set where the difference is not zero; no carry crosses bytes.
+    std::uint64_t nonzero = ((differences & kLow7) + kLow7) | differences;
+    return ~nonzero & kHigh;
+}
+
+// The index of the first line feed among 16 bytes of text given as two
+// words, or 16 when there is none.
+inline int first_line_feed_index(std::uint64_t low, std::uint64_t high) {
+    int in_low = std::countr_zero(line_feed_high_bits(low)) / 8;
+    int in_high = std::countr_zero(line_feed_high_bits(high)) / 8;
+    return in_low < 8 ? in_low : 8 + in_high;
+}
+
+// How many of the word's bytes, from the first, are digits '0' to '9': 0 to 8.
+inline int leading_digit_count(std::uint64_t word) {
+    return std::countr_zero(non_digit_high_bits(word)) / 8;
 }
 
 // The value of the first `count` bytes (1 to 8, all digits) as one decimal

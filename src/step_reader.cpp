@@ -13,7 +13,6 @@ constexpr unsigned char kCtrlZ = 0x1A;
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
-bool is_digit_byte(unsigned char c) { return static_cast<unsigned char>(c - '0') < 10u; }
 
 // The whitespace of the pattern, less the carriage return, which never
 // reaches the pattern, and the line feed, which the caller counts.
@@ -135,17 +134,17 @@ struct PlainCursor {
         if (++cursor.at == cursor.end) return false;
         c = *cursor.at;
     }
-    if (!is_digit_byte(c)) return false;
+    if (!is_digit_text(c)) return false;
     std::uint32_t magnitude = 0;
     do {
         magnitude = magnitude * 10u + static_cast<std::uint32_t>(c - '0');
         if (++cursor.at == cursor.end) return false;
         c = *cursor.at;
-    } while (is_digit_byte(c));
+    } while (is_digit_text(c));
     while (c == kCarriageReturn) {
         if (++cursor.at == cursor.end) return false;
         c = *cursor.at;
-        if (is_digit_byte(c)) return false;
+        if (is_digit_text(c)) return false;
     }
     value = negative ? 0u - magnitude : magnitude;
     return true;
@@ -195,11 +194,6 @@ int StepReader::peek() {
 }
 
 void StepReader::advance() { ++pos_; }
-
-TextPosition StepReader::position() const {
-    std::uint64_t offset = data_offset_ + pos_;
-    return TextPosition{line_, offset - line_start_ + 1};
-}
 
 void StepReader::skip_whitespace() {
     for (;;) {
@@ -253,7 +247,7 @@ StepResult StepReader::failure(int fields, Expected expected) {
     return result;
 }
 
-StepResult StepReader::next_step(StepRecord& record) {
+StepResult StepReader::next_step_slowly(StepRecord& record) {
     if (read_plain_record(record)) {
         StepResult result;
         result.status = StepStatus::record;

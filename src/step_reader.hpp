@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "decimal_word.hpp"
 #include "step_record.hpp"
 
 namespace walk {
@@ -73,6 +74,8 @@ private:
     // rare; small enough to keep the whole program within a few MiB.
     static constexpr std::size_t kBufferSize = std::size_t{1} << 18;
 
+    bool read_compact_record(StepRecord& record);
+    StepResult next_step_slowly(StepRecord& record);
     bool read_plain_record(StepRecord& record);
     int peek();
     void advance();
@@ -94,5 +97,66 @@ private:
     int read_error_ = 0;
     int open_error_ = 0;
 };
+
+// The fast path is here, inline, so that the walk's loop runs it without a
+// call per record: the call, the saved registers and the result passed
+// through memory would cost more than the reading itself.
+
+inline TextPosition StepReader::position() const {
+    std::uint64_t offset = data_offset_ + pos_;
+    return TextPosition{line_, offset - line_start_ + 1};
+}
+
+// The usual record: a line that holds "distance,turn", each an optional
+// sign and at most seven digits, directly followed by the next record's
+// first character. Each number is found and converted a word at a time, so
+// no branch depends on how many digits it has. Any other form, or a record
+// near the buffer's end, is left unread for next_step_slowly.
+//
+// Where the next record starts is found apart from the numbers, from the
+// line feed alone: that keeps the chain of work from one record to the next
+// short, and the processor overlaps the conversion of successive records.
+inline bool StepReader::read_compact_record(StepRecord& record) {
+    // The longest record read here is 17 bytes and the last word loaded
+    // starts within it; 32 bytes cover every load.
+    if (end_ - pos_ < 32) return false;
+    const unsigned char* text = data_ + pos_;
+    const unsigned char* line_end = text + first_line_feed_index(load_text_word(text), load_text_word(text + 8));
+
+    unsigned char first = text[0];
+    const unsigned char* distance_text = text + ((first == '-') | (first == '+'));
+    std::uint64_t distance_word = load_text_word(distance_text);
+    int distance_digits = leading_digit_count(distance_word);
+    const unsigned char* comma = distance_text + distance_digits;
+    if (distance_digits == 0 || distance_digits == 8 || *comma != ',') return false;
+
+    unsigned char second = comma[1];
+    const unsigned char* turn_text = comma + 1 + ((second == '-') | (second == '+'));
+    std::uint64_t turn_word = load_text_word(turn_text);
+    int turn_digits = leading_digit_count(turn_word);
+    unsigned char next = line_end[1];  // line_end is at most text + 16
+    bool next_starts_record = is_digit_text(next) || next == '-' || next == '+';
+    if (turn_digits == 0 || turn_digits == 8 || turn_text + turn_digits != line_end || !next_starts_record) {
+        return false;
+    }
+
+    std::uint32_t distance = leading_digits_value(distance_word, distance_digits);
+    std::uint32_t turn = leading_digits_value(turn_word, turn_digits);
+    record.distance = static_cast<std::int32_t>(first == '-' ? 0u - distance : distance);
+    record.turn = static_cast<std::int32_t>(second == '-' ? 0u - turn : turn);
+    pos_ = static_cast<std::size_t>(line_end + 1 - data_);
+    ++line_;
+    line_start_ = data_offset_ + pos_;
+    return true;
+}
+
+inline StepResult StepReader::next_step(StepRecord& record) {
+    if (!read_compact_record(record)) return next_step_slowly(record);
+    StepResult result;
+    result.status = StepStatus::record;
+    result.fields_converted = 2;
+    result.where = position();
+    return result;
+}
 
 }  // namespace walk
