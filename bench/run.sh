@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Builds walk and the plain baseline in Release, generates one instruction
+# file per shape, times both programs on each, checks that they print the
+# same digits, and prints the table described in bench/README.md.
+#
+# usage: bench/run.sh
+# Settings, from the environment:
+#   RECORDS   records per shape file           (default 2000000)
+#   REPS      runs of each program per shape   (default 5; the best is kept)
+#   LARGE_MB  size of the streamed file for the peak-memory check (default 1024;
+#             0 skips it)
+#   SEED      generator seed                   (default 19)
+#   BUILD     build directory                  (default build-bench)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+records=${RECORDS:-2000000}
+reps=${REPS:-5}
+large_mb=${LARGE_MB:-1024}
+seed=${SEED:-19}
+build=${BUILD:-build-bench}
+
+need=()
+command -v cmake >/dev/null || need+=(cmake)
+command -v ninja >/dev/null || need+=(ninja-build)
+command -v g++ >/dev/null || need+=(g++)
+if ((${#need[@]})); then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq && apt-get install -y -qq "${need[@]}"
+fi
+
+echo "== building walk and the bench kit in Release ($build)"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DWALK_BUILD_TESTS=OFF -DWALK_BUILD_BENCH=ON >/dev/null
+cmake --build "$build" -j 2 >/dev/null
+walk=$(realpath "$build/walk")
+baseline=$(realpath "$build/bench/baseline_walk")
+generate=$(realpath "$build/bench/generate_steps")
+measure=$(realpath "$build/bench/measure_run")
+profile=$(realpath "$build/bench/step_profile")
+
+work=$(mktemp -d)
+generator_pid=
+cleanup() {
+    if [[ -n $generator_pid ]]; then kill "$generator_pid" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# best_run DIR OUT PROGRAM: the fastest of $reps runs, as "WALL CPU RSS STATUS".
+best_run() {
+    local dir=$1 out=$2 program=$3 i
+    for ((i = 0; i < reps; i++)); do
+        "$measure" "$dir" "$out" "$program"
+    done | sort -n | head -1
+}
+
+echo "== $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
+echo "== $records records per file, best of $reps runs each; speed-up = baseline wall time / walk wall time"
+printf '\n%-8s %8s %11s %11s %13s %9s %9s %9s %9s\n' \
+    shape MB baseline_s walk_s walk_rec/s walk_MB/s walk_KiB base_KiB speed-up
+mismatch=0
+declare -A profile_line
+for shape in right compass degrees int32; do
+    dir="$work/$shape"
+    mkdir "$dir"
+    "$generate" "$seed" "$records" "$shape" >"$dir/019.dat"
+    bytes=$(stat -c %s "$dir/019.dat")
+    read -r base_wall _ base_rss base_status < <(best_run "$dir" "$work/$shape.baseline.out" "$baseline")
+    read -r walk_wall _ walk_rss walk_status < <(best_run "$dir" "$work/$shape.walk.out" "$walk")
+    verdict=""
+    if [[ $base_status != 0 || $walk_status != 0 ]] || ! cmp -s "$work/$shape.baseline.out" "$work/$shape.walk.out"; then
+        verdict="  DIGITS DIFFER (status $base_status/$walk_status)"
+        mismatch=1
+    fi
+    awk -v s="$shape" -v b="$bytes" -v n="$records" -v bw="$base_wall" -v ww="$walk_wall" \
+        -v wr="$walk_rss" -v br="$base_rss" -v v="$verdict" 'BEGIN {
+        printf "%-8s %8.1f %11.3f %11.4f %13.3g %9.0f %9d %9d %8.1fx%s\n",
+            s, b / 1e6, bw, ww, n / ww, b / 1e6 / ww, wr, br, bw / ww, v }'
+    profile_line[$shape]="$("$profile" "$dir/019.dat") $base_wall $walk_wall"
+    rm -f "$dir/019.dat"
+done
+
+echo
+echo "== where walk's time goes, per record (in-process, one run each)"
+echo "   reader: StepReader alone; hit: steps whose direction the cache held; cos_sin: one"
+echo "   cos_sin(heading_to_radians(h)) on the file's headings; walk: follow_steps in all."
+echo "   est. 25ns: the speed-up if cos_sin took 25 ns, the misses repriced, all else equal."
+printf '%-8s %10s %8s %11s %10s %11s\n' shape reader_ns hit_% cos_sin_ns walk_ns 'est. 25ns'
+for shape in right compass degrees int32; do
+    read -r n reader hit cos walk_ns base_wall walk_wall <<<"${profile_line[$shape]}"
+    awk -v s="$shape" -v n="$n" -v r="$reader" -v h="$hit" -v c="$cos" -v w="$walk_ns" \
+        -v bw="$base_wall" -v ww="$walk_wall" 'BEGIN {
+        saved = n * (1 - h / 100) * (c - 25) * 1e-9
+        est = ww - saved; if (est <= 0) est = ww
+        printf "%-8s %10.1f %8.2f %11.1f %10.1f %10.1fx\n", s, r, h, c, w, bw / est }'
+done
+
+echo
+echo "== peak memory against input size (walk, right shape)"
+small_dir="$work/small"
+mkdir "$small_dir"
+"$generate" "$seed" 130000 right >"$small_dir/019.dat"
+read -r _ _ small_rss small_status < <("$measure" "$small_dir" "$work/small.out" "$walk")
+printf '%-34s %9d KiB peak (status %s)\n' "$(stat -c %s "$small_dir/019.dat") bytes, regular file" "$small_rss" "$small_status"
+if ((large_mb > 0)); then
+    # Streamed through a named pipe: nothing of this size touches the disk,
+    # and walk cannot learn the size in advance.
+    large_records=$((large_mb * 1048576 / 8))
+    large_dir="$work/large"
+    mkdir "$large_dir"
+    mkfifo "$large_dir/019.dat"
+    "$generate" "$seed" "$large_records" right >"$large_dir/019.dat" &
+    generator_pid=$!
+    read -r large_wall _ large_rss large_status < <("$measure" "$large_dir" "$work/large.out" "$walk")
+    wait "$generator_pid"
+    generator_pid=
+    printf '%-34s %9d KiB peak (status %s, %.1f s)\n' "$large_records records (~$large_mb MB), pipe" \
+        "$large_rss" "$large_status" "$large_wall"
+fi
+
+if ((mismatch)); then
+    echo "walk and the baseline printed different digits" >&2
+    exit 1
+fi
