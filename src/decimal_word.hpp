@@ -69,4 +69,32 @@ inline std::uint32_t leading_digits_value(std::uint64_t word, int count) {
     return static_cast<std::uint32_t>(((digits & 0x0000FFFF0000FFFFu) * (10000ull * 4294967296ull + 1u)) >> 32);
 }
 
+// A run of decimal digits read from the text at most two words at a time:
+// how many there are, and their value modulo 2^32. `count` is 0 when the
+// text does not start with a digit, and also when the run has 16 digits or
+// more, which are left to a plain loop.
+struct DigitRun {
+    int count;
+    std::uint32_t value;
+};
+
+// Reads 16 bytes from `text`, whatever the length of the run.
+inline DigitRun read_digit_run(const unsigned char* text) {
+    std::uint64_t word = load_text_word(text);
+    int count = leading_digit_count(word);
+    if (count < 8) {
+        // With no digit at all the value is not used; 1 keeps the shift defined.
+        return DigitRun{count, leading_digits_value(word, count == 0 ? 1 : count)};
+    }
+    static constexpr std::uint64_t kPowersOf10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+    std::uint64_t more = load_text_word(text + 8);
+    int extra = leading_digit_count(more);
+    if (extra == 8) return DigitRun{0, 0};
+    // At most 15 digits: the exact value fits in 64 bits, and its low 32
+    // bits are the value modulo 2^32.
+    std::uint64_t value = std::uint64_t{leading_digits_value(word, 8)} * kPowersOf10[extra];
+    if (extra != 0) value += leading_digits_value(more, extra);
+    return DigitRun{8 + extra, static_cast<std::uint32_t>(value)};
+}
+
 }  // namespace walk

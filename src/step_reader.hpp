@@ -108,42 +108,39 @@ inline TextPosition StepReader::position() const {
 }
 
 // The usual record: a line that holds "distance,turn", each an optional
-// sign and at most seven digits, directly followed by the next record's
-// first character. Each number is found and converted a word at a time, so
-// no branch depends on how many digits it has. Any other form, or a record
-// near the buffer's end, is left unread for next_step_slowly.
+// sign and at most 15 digits, directly followed by the next record's first
+// character. Each number is found and converted a word or two at a time,
+// so no branch depends on how many digits it has. Any other form, or a
+// record near the buffer's end, is left unread for next_step_slowly.
 //
 // Where the next record starts is found apart from the numbers, from the
-// line feed alone: that keeps the chain of work from one record to the next
-// short, and the processor overlaps the conversion of successive records.
+// line feed alone when it lies within 16 bytes: that keeps the chain of
+// work from one record to the next short, and the processor overlaps the
+// conversion of successive records.
 inline bool StepReader::read_compact_record(StepRecord& record) {
-    // The longest record read here is 17 bytes and the last word loaded
-    // starts within it; 32 bytes cover every load.
-    if (end_ - pos_ < 32) return false;
+    // The longest record read here is 34 bytes with its line feed, and the
+    // last load ends within 35 bytes of its start.
+    if (end_ - pos_ < 48) return false;
     const unsigned char* text = data_ + pos_;
-    const unsigned char* line_end = text + first_line_feed_index(load_text_word(text), load_text_word(text + 8));
+    int line_feed_index = first_line_feed_index(load_text_word(text), load_text_word(text + 8));
 
     unsigned char first = text[0];
     const unsigned char* distance_text = text + ((first == '-') | (first == '+'));
-    std::uint64_t distance_word = load_text_word(distance_text);
-    int distance_digits = leading_digit_count(distance_word);
-    const unsigned char* comma = distance_text + distance_digits;
-    if (distance_digits == 0 || distance_digits == 8 || *comma != ',') return false;
+    DigitRun distance = read_digit_run(distance_text);
+    const unsigned char* comma = distance_text + distance.count;
+    if (distance.count == 0 || *comma != ',') return false;
 
     unsigned char second = comma[1];
     const unsigned char* turn_text = comma + 1 + ((second == '-') | (second == '+'));
-    std::uint64_t turn_word = load_text_word(turn_text);
-    int turn_digits = leading_digit_count(turn_word);
-    unsigned char next = line_end[1];  // line_end is at most text + 16
+    DigitRun turn = read_digit_run(turn_text);
+    const unsigned char* turn_end = turn_text + turn.count;
+    const unsigned char* line_end = line_feed_index < 16 ? text + line_feed_index : turn_end;
+    unsigned char next = line_end[1];
     bool next_starts_record = is_digit_text(next) || next == '-' || next == '+';
-    if (turn_digits == 0 || turn_digits == 8 || turn_text + turn_digits != line_end || !next_starts_record) {
-        return false;
-    }
+    if (turn.count == 0 || turn_end != line_end || *line_end != '\n' || !next_starts_record) return false;
 
-    std::uint32_t distance = leading_digits_value(distance_word, distance_digits);
-    std::uint32_t turn = leading_digits_value(turn_word, turn_digits);
-    record.distance = static_cast<std::int32_t>(first == '-' ? 0u - distance : distance);
-    record.turn = static_cast<std::int32_t>(second == '-' ? 0u - turn : turn);
+    record.distance = static_cast<std::int32_t>(first == '-' ? 0u - distance.value : distance.value);
+    record.turn = static_cast<std::int32_t>(second == '-' ? 0u - turn.value : turn.value);
     pos_ = static_cast<std::size_t>(line_end + 1 - data_);
     ++line_;
     line_start_ = data_offset_ + pos_;
