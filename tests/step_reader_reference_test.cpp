@@ -290,5 +290,29 @@ TEST(DecimalWord, ConvertsEveryLengthOfDigits) {
     }
 }
 
+TEST(DecimalWord, ReadsRunsOfEveryLengthModulo2To32) {
+    std::uint32_t state = 5;
+    for (int length = 0; length <= 18; ++length) {
+        for (int trial = 0; trial < 20; ++trial) {
+            std::string text;
+            std::uint64_t want = 0;
+            for (int i = 0; i < length; ++i) {
+                state = state * 1664525u + 1013904223u;
+                char digit = static_cast<char>('0' + (state >> 24) % 10);
+                text += digit;
+                want = (want * 10 + static_cast<std::uint64_t>(digit - '0')) % 4294967296u;
+            }
+            text += std::string(16, trial % 2 ? ',' : '\n');
+            DigitRun run = read_digit_run(reinterpret_cast<const unsigned char*>(text.data()));
+            if (length == 0 || length >= 16) {
+                EXPECT_EQ(run.count, 0) << text;
+            } else {
+                EXPECT_EQ(run.count, length) << text;
+                EXPECT_EQ(run.value, want) << text;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace walk
