@@ -13,75 +13,13 @@ constexpr unsigned char kCtrlZ = 0x1A;
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
-
 // The whitespace of the pattern, less the carriage return, which never
 // reaches the pattern, and the line feed, which the caller counts.
 bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
-}  // namespace
-
-StepReader::StepReader(const char* path) {
-    // "rb": the text translation (dropping carriage returns, stopping at
-    // Ctrl-Z) is done here, the same on every platform. "r" never creates.
-    file_ = std::fopen(path, "rb");
-    if (file_ == nullptr) {
-        open_error_ = errno != 0 ? errno : ENOENT;
-        at_file_end_ = true;
-        return;
-    }
-    // Our own buffer is the only one: fread then reads straight into it.
-    std::setvbuf(file_, nullptr, _IONBF, 0);
-    storage_ = static_cast<unsigned char*>(std::malloc(kBufferSize));
-    if (storage_ == nullptr) {
-        open_error_ = ENOMEM;
-        close();
-        return;
-    }
-    data_ = storage_;
-}
-
-StepReader::StepReader(std::string_view bytes)
-    : data_(reinterpret_cast<const unsigned char*>(bytes.data())),
-      end_(bytes.size()),
-      at_file_end_(true) {}
-
-StepReader::~StepReader() { close(); }
-
-void StepReader::close() {
-    if (file_ != nullptr) {
-        std::fclose(file_);
-        file_ = nullptr;
-    }
-    std::free(storage_);
-    storage_ = nullptr;
-    data_offset_ += pos_;
-    data_ = nullptr;
-    pos_ = end_ = 0;
-    at_file_end_ = true;
-}
-
-bool StepReader::refill() {
-    if (at_file_end_) return false;
-    data_offset_ += end_;
-    pos_ = end_ = 0;
-    errno = 0;
-    std::size_t got = std::fread(storage_, 1, kBufferSize, file_);
-    if (got == 0) {
-        if (std::ferror(file_)) read_error_ = errno != 0 ? errno : EIO;
-        at_file_end_ = true;
-        return false;
-    }
-    end_ = got;
-    return true;
-}
-
-// The next character of the translated text, or kEnd. Carriage returns
-// are consumed here, so no other step ever sees one. A Ctrl-Z is left in
-// place: the data ends there for good.
-// Reading straight from the buffer, for the records that fit in it whole.
-// A cursor over the bytes between `at` and `end`; it never looks past `end`.
-namespace {
-
+// The plain path reads straight from the buffer, for the records that it
+// holds whole: a cursor over the bytes between `at` and `end`, which never
+// looks past `end`.
 struct PlainCursor {
     const unsigned char* at;
     const unsigned char* end;
@@ -89,10 +27,11 @@ struct PlainCursor {
     const unsigned char* line_start = nullptr;  // just after the last line feed passed
 };
 
-// Skips whitespace and carriage returns (which the text never shows). False
-// when the buffer ends first: the whitespace might go on in the next one.
 // The helpers of the plain path are forced inline: as calls they would keep
 // the cursor in memory, and the path would lose most of its speed.
+
+// Skips whitespace and carriage returns (which the text never shows). False
+// when the buffer ends first: the whitespace might go on in the next one.
 [[gnu::always_inline]] inline bool skip_plain_whitespace(PlainCursor& cursor) {
     for (; cursor.at != cursor.end; ++cursor.at) {
         unsigned char c = *cursor.at;
@@ -152,13 +91,69 @@ struct PlainCursor {
 
 }  // namespace
 
-// The common record, two numbers and a comma amid whitespace, read straight
-// from the buffer without a call per character. It takes the record only
-// when the buffer holds all of it and the character that ends its trailing
-// whitespace, so that nothing can continue it in the next buffer; otherwise
-// it changes nothing and returns false, and the careful path reads the
-// record. Carriage returns in whitespace are skipped as the careful path
-// drops them; a Ctrl-Z stops the whitespace as the end of data would.
+StepReader::StepReader(const char* path) {
+    // "rb": the text translation (dropping carriage returns, stopping at
+    // Ctrl-Z) is done here, the same on every platform. "r" never creates.
+    file_ = std::fopen(path, "rb");
+    if (file_ == nullptr) {
+        open_error_ = errno != 0 ? errno : ENOENT;
+        at_file_end_ = true;
+        return;
+    }
+    // Our own buffer is the only one: fread then reads straight into it.
+    std::setvbuf(file_, nullptr, _IONBF, 0);
+    storage_ = static_cast<unsigned char*>(std::malloc(kBufferSize));
+    if (storage_ == nullptr) {
+        open_error_ = ENOMEM;
+        close();
+        return;
+    }
+    data_ = storage_;
+}
+
+StepReader::StepReader(std::string_view bytes)
+    : data_(reinterpret_cast<const unsigned char*>(bytes.data())),
+      end_(bytes.size()),
+      at_file_end_(true) {}
+
+StepReader::~StepReader() { close(); }
+
+void StepReader::close() {
+    if (file_ != nullptr) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    std::free(storage_);
+    storage_ = nullptr;
+    data_offset_ += pos_;
+    data_ = nullptr;
+    pos_ = end_ = 0;
+    at_file_end_ = true;
+}
+
+bool StepReader::refill() {
+    if (at_file_end_) return false;
+    data_offset_ += end_;
+    pos_ = end_ = 0;
+    errno = 0;
+    std::size_t got = std::fread(storage_, 1, kBufferSize, file_);
+    if (got == 0) {
+        if (std::ferror(file_)) read_error_ = errno != 0 ? errno : EIO;
+        at_file_end_ = true;
+        return false;
+    }
+    end_ = got;
+    return true;
+}
+
+// A record with any whitespace around its numbers, read straight from the
+// buffer without a call per character: what the compact path leaves. It
+// takes the record only when the buffer holds all of it and the character
+// that ends its trailing whitespace, so that nothing can continue it in the
+// next buffer; otherwise it changes nothing and returns false, and the
+// careful path reads the record. Carriage returns in whitespace are skipped
+// as the careful path drops them; a Ctrl-Z stops the whitespace as the end
+// of data would.
 [[gnu::always_inline]] inline bool StepReader::read_plain_record(StepRecord& record) {
     if (end_ - pos_ < 4) return false;
     PlainCursor cursor{data_ + pos_, data_ + end_};
@@ -180,6 +175,9 @@ struct PlainCursor {
     return true;
 }
 
+// The next character of the translated text, or kEnd. Carriage returns
+// are consumed here, so no other step ever sees one. A Ctrl-Z is left in
+// place: the data ends there for good.
 int StepReader::peek() {
     for (;;) {
         if (pos_ == end_ && !refill()) return kEnd;
@@ -247,6 +245,9 @@ StepResult StepReader::failure(int fields, Expected expected) {
     return result;
 }
 
+// The records the compact path leaves: first the plain path, then, when
+// the record straddles the buffer's end or breaks the pattern, the careful
+// path, a character at a time.
 StepResult StepReader::next_step_slowly(StepRecord& record) {
     if (read_plain_record(record)) {
         StepResult result;

@@ -46,6 +46,12 @@ struct StepResult {
 // Reads "distance,turn" records from a text stream, one record per call to
 // next_step, in one pass and in constant memory.
 //
+// Three paths read a record, fastest first, each leaving what it cannot take
+// untouched for the next: the compact path (a plain "distance,turn" line,
+// numbers converted a word at a time), the plain path (any whitespace, a
+// byte at a time within the buffer), and the careful path (a character at
+// a time through peek, refilling the buffer, reporting faults).
+//
 // The text is translated before the pattern sees it: every carriage return
 // is dropped wherever it stands, and the first Ctrl-Z ends the data. Numbers
 // are decimal; their value is the written number reduced modulo 2^32.
