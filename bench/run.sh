@@ -46,18 +46,22 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# best_run DIR OUT PROGRAM: the fastest of $reps runs, as "WALL CPU RSS STATUS".
+# best_run DIR OUT PROGRAM: "WALL CPU RSS STATUS" over $reps runs, with the
+# least wall time and, apart from it, the least CPU time (user + system) of
+# any run; on a shared machine the two minima come from different runs.
 best_run() {
     local dir=$1 out=$2 program=$3 i
     for ((i = 0; i < reps; i++)); do
         "$measure" "$dir" "$out" "$program"
-    done | sort -n | head -1
+    done | sort -n | awk 'NR == 1 { wall = $1; rss = $3; status = $4; cpu = $2 }
+        $2 < cpu { cpu = $2 } END { print wall, cpu, rss, status }'
 }
 
 echo "== $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
-echo "== $records records per file, best of $reps runs each; speed-up = baseline wall time / walk wall time"
-printf '\n%-8s %8s %11s %11s %13s %9s %9s %9s %9s\n' \
-    shape MB baseline_s walk_s walk_rec/s walk_MB/s walk_KiB base_KiB speed-up
+echo "== $records records per file, best of $reps runs each"
+echo "   speed-up: baseline wall time / walk wall time; cpu: the same with user + system time"
+printf '\n%-8s %6s %11s %9s %11s %10s %9s %9s %9s %7s\n' \
+    shape MB baseline_s walk_s walk_rec/s walk_MB/s walk_KiB base_KiB speed-up cpu
 mismatch=0
 declare -A profile_line
 for shape in right compass degrees int32; do
@@ -65,17 +69,17 @@ for shape in right compass degrees int32; do
     mkdir "$dir"
     "$generate" "$seed" "$records" "$shape" >"$dir/019.dat"
     bytes=$(stat -c %s "$dir/019.dat")
-    read -r base_wall _ base_rss base_status < <(best_run "$dir" "$work/$shape.baseline.out" "$baseline")
-    read -r walk_wall _ walk_rss walk_status < <(best_run "$dir" "$work/$shape.walk.out" "$walk")
+    read -r base_wall base_cpu base_rss base_status < <(best_run "$dir" "$work/$shape.baseline.out" "$baseline")
+    read -r walk_wall walk_cpu walk_rss walk_status < <(best_run "$dir" "$work/$shape.walk.out" "$walk")
     verdict=""
     if [[ $base_status != 0 || $walk_status != 0 ]] || ! cmp -s "$work/$shape.baseline.out" "$work/$shape.walk.out"; then
         verdict="  DIGITS DIFFER (status $base_status/$walk_status)"
         mismatch=1
     fi
     awk -v s="$shape" -v b="$bytes" -v n="$records" -v bw="$base_wall" -v ww="$walk_wall" \
-        -v wr="$walk_rss" -v br="$base_rss" -v v="$verdict" 'BEGIN {
-        printf "%-8s %8.1f %11.3f %11.4f %13.3g %9.0f %9d %9d %8.1fx%s\n",
-            s, b / 1e6, bw, ww, n / ww, b / 1e6 / ww, wr, br, bw / ww, v }'
+        -v bc="$base_cpu" -v wc="$walk_cpu" -v wr="$walk_rss" -v br="$base_rss" -v v="$verdict" 'BEGIN {
+        printf "%-8s %6.1f %11.3f %9.4f %11.3g %10.0f %9d %9d %8.1fx %6.1fx%s\n",
+            s, b / 1e6, bw, ww, n / ww, b / 1e6 / ww, wr, br, bw / ww, bc / wc, v }'
     profile_line[$shape]="$("$profile" "$dir/019.dat") $base_wall $walk_wall"
     rm -f "$dir/019.dat"
 done
