@@ -69,32 +69,48 @@ inline std::uint32_t leading_digits_value(std::uint64_t word, int count) {
     return static_cast<std::uint32_t>(((digits & 0x0000FFFF0000FFFFu) * (10000ull * 4294967296ull + 1u)) >> 32);
 }
 
-// A run of decimal digits read from the text at most two words at a time:
-// how many there are, and their value modulo 2^32. `count` is 0 when the
-// text does not start with a digit, and also when the run has 16 digits or
-// more, which are left to a plain loop.
-struct DigitRun {
-    int count;
-    std::uint32_t value;
+// The values of two runs of 1 to 4 digits, each at the start of its word,
+// converted together: the first run goes right-aligned into the word's low
+// half and the second into its high half, and the pairs and fours steps of
+// leading_digits_value then leave each value in the low bits of its half.
+struct TwoValues {
+    std::uint32_t first;
+    std::uint32_t second;
 };
 
-// Reads 16 bytes from `text`, whatever the length of the run.
-inline DigitRun read_digit_run(const unsigned char* text) {
-    std::uint64_t word = load_text_word(text);
+inline TwoValues two_short_values(std::uint64_t first_word, int first_count, std::uint64_t second_word,
+                                  int second_count) {
+    std::uint64_t low = static_cast<std::uint32_t>(first_word) << (8 * (4 - first_count));
+    std::uint64_t high = static_cast<std::uint32_t>(second_word) << (8 * (4 - second_count));
+    std::uint64_t digits = ((high << 32) | (low & 0xFFFFFFFFu)) & 0x0F0F0F0F0F0F0F0Fu;
+    digits = ((digits * (10u * 256u + 1u)) >> 8) & 0x00FF00FF00FF00FFu;
+    digits = (digits * (100u * 65536u + 1u)) >> 16;
+    return TwoValues{static_cast<std::uint32_t>(digits & 0xFFFFu), static_cast<std::uint32_t>((digits >> 32) & 0xFFFFu)};
+}
+
+// Runs of up to 15 digits, read from the text at most two words at a time.
+// Each reads 16 bytes from `text`, whatever the length of the run.
+
+// How many digits start `text`, whose first word is `word`: 1 to 15, or 0
+// when there is none or when there are 16 or more, which are left to a
+// plain loop.
+inline int digit_run_length(const unsigned char* text, std::uint64_t word) {
     int count = leading_digit_count(word);
-    if (count < 8) {
-        // With no digit at all the value is not used; 1 keeps the shift defined.
-        return DigitRun{count, leading_digits_value(word, count == 0 ? 1 : count)};
-    }
+    if (count < 8) return count;
+    int more = leading_digit_count(load_text_word(text + 8));
+    return more == 8 ? 0 : 8 + more;
+}
+
+// The value modulo 2^32 of the `count` digits (1 to 15) that start `text`.
+// The exact value fits in 64 bits, and its low 32 bits are that value.
+inline std::uint32_t digit_run_value(const unsigned char* text, int count) {
+    std::uint64_t word = load_text_word(text);
+    if (count <= 8) return leading_digits_value(word, count);
     static constexpr std::uint64_t kPowersOf10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-    std::uint64_t more = load_text_word(text + 8);
-    int extra = leading_digit_count(more);
-    if (extra == 8) return DigitRun{0, 0};
-    // At most 15 digits: the exact value fits in 64 bits, and its low 32
-    // bits are the value modulo 2^32.
-    std::uint64_t value = std::uint64_t{leading_digits_value(word, 8)} * kPowersOf10[extra];
-    if (extra != 0) value += leading_digits_value(more, extra);
-    return DigitRun{8 + extra, static_cast<std::uint32_t>(value)};
+    int more = count - 8;
+    std::uint64_t value = std::uint64_t{leading_digits_value(word, 8)} * kPowersOf10[more] +
+                          leading_digits_value(load_text_word(text + 8), more);
+    return static_cast<std::uint32_t>(value);
 }
 
 }  // namespace walk

@@ -132,21 +132,34 @@ inline bool StepReader::read_compact_record(StepRecord& record) {
 
     unsigned char first = text[0];
     const unsigned char* distance_text = text + ((first == '-') | (first == '+'));
-    DigitRun distance = read_digit_run(distance_text);
-    const unsigned char* comma = distance_text + distance.count;
-    if (distance.count == 0 || *comma != ',') return false;
+    std::uint64_t distance_word = load_text_word(distance_text);
+    int distance_digits = digit_run_length(distance_text, distance_word);
+    const unsigned char* comma = distance_text + distance_digits;
+    if (distance_digits == 0 || *comma != ',') return false;
 
     unsigned char second = comma[1];
     const unsigned char* turn_text = comma + 1 + ((second == '-') | (second == '+'));
-    DigitRun turn = read_digit_run(turn_text);
-    const unsigned char* turn_end = turn_text + turn.count;
+    std::uint64_t turn_word = load_text_word(turn_text);
+    int turn_digits = digit_run_length(turn_text, turn_word);
+    const unsigned char* turn_end = turn_text + turn_digits;
     const unsigned char* line_end = line_feed_index < 16 ? text + line_feed_index : turn_end;
     unsigned char next = line_end[1];
     bool next_starts_record = is_digit_text(next) || next == '-' || next == '+';
-    if (turn.count == 0 || turn_end != line_end || *line_end != '\n' || !next_starts_record) return false;
+    if (turn_digits == 0 || turn_end != line_end || *line_end != '\n' || !next_starts_record) return false;
 
-    record.distance = static_cast<std::int32_t>(first == '-' ? 0u - distance.value : distance.value);
-    record.turn = static_cast<std::int32_t>(second == '-' ? 0u - turn.value : turn.value);
+    // Numbers of at most four digits, the usual ones, are converted as a pair.
+    std::uint32_t distance;
+    std::uint32_t turn;
+    if (distance_digits <= 4 && turn_digits <= 4) {
+        TwoValues values = two_short_values(distance_word, distance_digits, turn_word, turn_digits);
+        distance = values.first;
+        turn = values.second;
+    } else {
+        distance = digit_run_value(distance_text, distance_digits);
+        turn = digit_run_value(turn_text, turn_digits);
+    }
+    record.distance = static_cast<std::int32_t>(first == '-' ? 0u - distance : distance);
+    record.turn = static_cast<std::int32_t>(second == '-' ? 0u - turn : turn);
     pos_ = static_cast<std::size_t>(line_end + 1 - data_);
     ++line_;
     line_start_ = data_offset_ + pos_;

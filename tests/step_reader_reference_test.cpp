@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -290,6 +291,24 @@ TEST(DecimalWord, ConvertsEveryLengthOfDigits) {
     }
 }
 
+TEST(DecimalWord, ConvertsTwoShortRunsTogether) {
+    // Every pair of lengths, with the bytes after each run set to text that
+    // must not leak into the values.
+    const char* const kRuns[] = {"0", "9", "10", "99", "100", "999", "1000", "9999", "0042", "705"};
+    for (const char* a : kRuns) {
+        for (const char* b : kRuns) {
+            std::string first = std::string(a) + ",-77777";
+            std::string second = std::string(b) + "\n98765";
+            const auto* first_bytes = reinterpret_cast<const unsigned char*>(first.data());
+            const auto* second_bytes = reinterpret_cast<const unsigned char*>(second.data());
+            TwoValues values = two_short_values(load_text_word(first_bytes), static_cast<int>(std::strlen(a)),
+                                                load_text_word(second_bytes), static_cast<int>(std::strlen(b)));
+            EXPECT_EQ(values.first, std::stoul(a)) << a << ' ' << b;
+            EXPECT_EQ(values.second, std::stoul(b)) << a << ' ' << b;
+        }
+    }
+}
+
 TEST(DecimalWord, ReadsRunsOfEveryLengthModulo2To32) {
     std::uint32_t state = 5;
     for (int length = 0; length <= 18; ++length) {
@@ -303,12 +322,13 @@ TEST(DecimalWord, ReadsRunsOfEveryLengthModulo2To32) {
                 want = (want * 10 + static_cast<std::uint64_t>(digit - '0')) % 4294967296u;
             }
             text += std::string(16, trial % 2 ? ',' : '\n');
-            DigitRun run = read_digit_run(reinterpret_cast<const unsigned char*>(text.data()));
+            const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+            int count = digit_run_length(bytes, load_text_word(bytes));
             if (length == 0 || length >= 16) {
-                EXPECT_EQ(run.count, 0) << text;
+                EXPECT_EQ(count, 0) << text;
             } else {
-                EXPECT_EQ(run.count, length) << text;
-                EXPECT_EQ(run.value, want) << text;
+                EXPECT_EQ(count, length) << text;
+                EXPECT_EQ(digit_run_value(bytes, count), want) << text;
             }
         }
     }
