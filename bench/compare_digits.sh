@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks that walk prints the same digits as the plain baseline on generated
 # files of every shape. The baseline (fscanf, cosl and sinl on each step) is
-# the reference: it shares no code with walk.
+# the reference: it shares no code with walk. walk also reads each first
+# file a second time through a named pipe, as "019.dat" may be one.
 #
 # usage: compare_digits.sh GENERATE_STEPS BASELINE_WALK WALK [RECORDS]
 set -u
@@ -31,6 +32,24 @@ for shape in right compass degrees int32; do
             echo "  walk:     $(tr '\n' ' ' <"$dir/walk.out")"
         fi
     done
+
+    pipe_dir="$work/$shape.pipe"
+    mkdir "$pipe_dir"
+    mkfifo "$pipe_dir/019.dat"
+    "$generate" 1 "$records" "$shape" >"$pipe_dir/019.dat" &
+    writer=$!
+    (cd "$pipe_dir" && "$walk" >"$pipe_dir/walk.out")
+    status=$?
+    # A walk that stopped early, or never opened the pipe, leaves the
+    # writer blocked for good.
+    kill "$writer" 2>/dev/null
+    wait "$writer" 2>/dev/null
+    if [[ $status == 0 ]] && cmp -s "$work/$shape.1/baseline.out" "$pipe_dir/walk.out"; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        echo "FAIL: $shape through a pipe: walk status $status"
+    fi
 done
 
 echo "$passed passed, $failed failed"
