@@ -46,19 +46,39 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# best_run DIR OUT PROGRAM: "WALL CPU RSS STATUS" over $reps runs, with the
-# least wall time and, apart from it, the least CPU time (user + system) of
-# any run; on a shared machine the two minima come from different runs.
+# least_of: reads "WALL CPU RSS STATUS" lines and prints one, with the least
+# wall time and, apart from it, the least CPU time (user + system) of any
+# line; on a shared machine the two minima may come from different runs.
+least_of() {
+    sort -n | awk 'NR == 1 { wall = $1; rss = $3; status = $4; cpu = $2 }
+        $2 < cpu { cpu = $2 } END { print wall, cpu, rss, status }'
+}
+
+# best_run DIR OUT PROGRAM: the least of $reps runs.
 best_run() {
     local dir=$1 out=$2 program=$3 i
     for ((i = 0; i < reps; i++)); do
         "$measure" "$dir" "$out" "$program"
-    done | sort -n | awk 'NR == 1 { wall = $1; rss = $3; status = $4; cpu = $2 }
-        $2 < cpu { cpu = $2 } END { print wall, cpu, rss, status }'
+    done | least_of
+}
+
+# race DIR: $reps runs of the baseline and of walk, taken in turns so that
+# both meet the same moments of a shared machine; prints the least of each,
+# the baseline's line first.
+race() {
+    local dir=$1 i
+    : >"$work/baseline.runs"
+    : >"$work/walk.runs"
+    for ((i = 0; i < reps; i++)); do
+        "$measure" "$dir" "$dir/baseline.out" "$baseline" >>"$work/baseline.runs"
+        "$measure" "$dir" "$dir/walk.out" "$walk" >>"$work/walk.runs"
+    done
+    least_of <"$work/baseline.runs"
+    least_of <"$work/walk.runs"
 }
 
 echo "== $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
-echo "== $records records per file, best of $reps runs each"
+echo "== $records records per file, best of $reps runs each, baseline and walk in turns"
 echo "   speed-up: baseline wall time / walk wall time; cpu: the same with user + system time"
 printf '\n%-8s %6s %11s %9s %11s %10s %9s %9s %9s %7s\n' \
     shape MB baseline_s walk_s walk_rec/s walk_MB/s walk_KiB base_KiB speed-up cpu
@@ -69,10 +89,12 @@ for shape in right compass degrees int32; do
     mkdir "$dir"
     "$generate" "$seed" "$records" "$shape" >"$dir/019.dat"
     bytes=$(stat -c %s "$dir/019.dat")
-    read -r base_wall base_cpu base_rss base_status < <(best_run "$dir" "$work/$shape.baseline.out" "$baseline")
-    read -r walk_wall walk_cpu walk_rss walk_status < <(best_run "$dir" "$work/$shape.walk.out" "$walk")
+    {
+        read -r base_wall base_cpu base_rss base_status
+        read -r walk_wall walk_cpu walk_rss walk_status
+    } < <(race "$dir")
     verdict=""
-    if [[ $base_status != 0 || $walk_status != 0 ]] || ! cmp -s "$work/$shape.baseline.out" "$work/$shape.walk.out"; then
+    if [[ $base_status != 0 || $walk_status != 0 ]] || ! cmp -s "$dir/baseline.out" "$dir/walk.out"; then
         verdict="  DIGITS DIFFER (status $base_status/$walk_status)"
         mismatch=1
     fi
