@@ -1,10 +1,10 @@
 #pragma once
 
-// Decimal digits eight bytes at a time. The reader's plain path loads a
-// word of text and finds and converts the digits at its start with a few
+// Decimal digits eight bytes at a time. The reader's fast paths load a word
+// of text and find and convert the digits at its start with a few masks and
 // multiplications, instead of a branch per character: the lengths of the
-// numbers vary from record to record, and a branch per character guesses
-// them wrong about twice a record.
+// numbers vary from record to record, and a branch per character would
+// guess where each number ends wrong again and again.
 
 #include <bit>
 #include <cstdint>
@@ -85,7 +85,8 @@ inline TwoValues two_short_values(std::uint64_t first_word, int first_count, std
     std::uint64_t digits = ((high << 32) | (low & 0xFFFFFFFFu)) & 0x0F0F0F0F0F0F0F0Fu;
     digits = ((digits * (10u * 256u + 1u)) >> 8) & 0x00FF00FF00FF00FFu;
     digits = (digits * (100u * 65536u + 1u)) >> 16;
-    return TwoValues{static_cast<std::uint32_t>(digits & 0xFFFFu), static_cast<std::uint32_t>((digits >> 32) & 0xFFFFu)};
+    return TwoValues{static_cast<std::uint32_t>(digits & 0xFFFFu),
+                     static_cast<std::uint32_t>((digits >> 32) & 0xFFFFu)};
 }
 
 // Runs of up to 15 digits, read from the text at most two words at a time.

@@ -4,7 +4,6 @@
 
 #include <bit>
 #include <cctype>
-#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,9 +15,9 @@
 namespace walk {
 namespace {
 
-// Equal values with equal signs: the same bits, less the padding bytes a
-// long double carries.
-bool same_extended(Extended a, Extended b) { return a == b && std::signbit(a) == std::signbit(b); }
+// Equal extended values. Only == is asked of the type, whatever carries it;
+// the walks below compare the resulting doubles bit for bit.
+bool same_extended(Extended a, Extended b) { return a == b; }
 
 ::testing::AssertionResult direction_is_fresh(DirectionCache& cache, std::int32_t heading) {
     CosSin got = direction_for(cache, heading);
