@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "decimal_word.hpp"
 #include "step_record.hpp"
 
 namespace walk {
@@ -45,6 +46,12 @@ struct StepResult {
 // Reads "distance,turn" records from a text stream, one record per call to
 // next_step, in one pass and in constant memory.
 //
+// Three paths read a record, fastest first, each leaving what it cannot take
+// untouched for the next: the compact path (a plain "distance,turn" line,
+// numbers converted a word at a time), the plain path (any whitespace, a
+// byte at a time within the buffer), and the careful path (a character at
+// a time through peek, refilling the buffer, reporting faults).
+//
 // The text is translated before the pattern sees it: every carriage return
 // is dropped wherever it stands, and the first Ctrl-Z ends the data. Numbers
 // are decimal; their value is the written number reduced modulo 2^32.
@@ -69,8 +76,13 @@ public:
 
 private:
     static constexpr int kEnd = -1;
-    static constexpr std::size_t kBufferSize = std::size_t{1} << 16;
+    // Large enough that refills and the records cut by a buffer's edge are
+    // rare; small enough to keep the whole program within a few MiB.
+    static constexpr std::size_t kBufferSize = std::size_t{1} << 18;
 
+    bool read_compact_record(StepRecord& record);
+    StepResult next_step_slowly(StepRecord& record);
+    bool read_plain_record(StepRecord& record);
     int peek();
     void advance();
     bool refill();
@@ -78,7 +90,6 @@ private:
     bool read_number(std::int32_t& value);
     TextPosition position() const;
     StepResult failure(int fields, Expected expected);
-    StepResult ended_or_failed(StepStatus status_at_end, int fields, Expected expected);
 
     std::FILE* file_ = nullptr;
     unsigned char* storage_ = nullptr;  // owned buffer for file input
@@ -92,5 +103,76 @@ private:
     int read_error_ = 0;
     int open_error_ = 0;
 };
+
+// The fast path is here, inline, so that the walk's loop runs it without a
+// call per record: the call, the saved registers and the result passed
+// through memory would cost more than the reading itself.
+
+inline TextPosition StepReader::position() const {
+    std::uint64_t offset = data_offset_ + pos_;
+    return TextPosition{line_, offset - line_start_ + 1};
+}
+
+// The usual record: a line that holds "distance,turn", each an optional
+// sign and at most 15 digits, directly followed by the next record's first
+// character. Each number is found and converted a word or two at a time,
+// so no branch depends on how many digits it has. Any other form, or a
+// record near the buffer's end, is left unread for next_step_slowly.
+//
+// Where the next record starts is found apart from the numbers, from the
+// line feed alone when it lies within 16 bytes: that keeps the chain of
+// work from one record to the next short, and the processor overlaps the
+// conversion of successive records.
+inline bool StepReader::read_compact_record(StepRecord& record) {
+    // The longest record read here is 34 bytes with its line feed, and the
+    // last load ends within 35 bytes of its start.
+    if (end_ - pos_ < 48) return false;
+    const unsigned char* text = data_ + pos_;
+    int line_feed_index = first_line_feed_index(load_text_word(text), load_text_word(text + 8));
+
+    unsigned char first = text[0];
+    const unsigned char* distance_text = text + ((first == '-') | (first == '+'));
+    std::uint64_t distance_word = load_text_word(distance_text);
+    int distance_digits = digit_run_length(distance_text, distance_word);
+    const unsigned char* comma = distance_text + distance_digits;
+    if (distance_digits == 0 || *comma != ',') return false;
+
+    unsigned char second = comma[1];
+    const unsigned char* turn_text = comma + 1 + ((second == '-') | (second == '+'));
+    std::uint64_t turn_word = load_text_word(turn_text);
+    int turn_digits = digit_run_length(turn_text, turn_word);
+    const unsigned char* turn_end = turn_text + turn_digits;
+    const unsigned char* line_end = line_feed_index < 16 ? text + line_feed_index : turn_end;
+    unsigned char next = line_end[1];
+    bool next_starts_record = is_digit_text(next) || next == '-' || next == '+';
+    if (turn_digits == 0 || turn_end != line_end || *line_end != '\n' || !next_starts_record) return false;
+
+    // Numbers of at most four digits, the usual ones, are converted as a pair.
+    std::uint32_t distance;
+    std::uint32_t turn;
+    if (distance_digits <= 4 && turn_digits <= 4) {
+        TwoValues values = two_short_values(distance_word, distance_digits, turn_word, turn_digits);
+        distance = values.first;
+        turn = values.second;
+    } else {
+        distance = digit_run_value(distance_text, distance_digits);
+        turn = digit_run_value(turn_text, turn_digits);
+    }
+    record.distance = static_cast<std::int32_t>(first == '-' ? 0u - distance : distance);
+    record.turn = static_cast<std::int32_t>(second == '-' ? 0u - turn : turn);
+    pos_ = static_cast<std::size_t>(line_end + 1 - data_);
+    ++line_;
+    line_start_ = data_offset_ + pos_;
+    return true;
+}
+
+inline StepResult StepReader::next_step(StepRecord& record) {
+    if (!read_compact_record(record)) return next_step_slowly(record);
+    StepResult result;
+    result.status = StepStatus::record;
+    result.fields_converted = 2;
+    result.where = position();
+    return result;
+}
 
 }  // namespace walk

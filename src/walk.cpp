@@ -1,6 +1,8 @@
 #include "walk.hpp"
 
-#include "cos_sin.hpp"
+#include <memory>
+
+#include "direction_cache.hpp"
 #include "heading_angle.hpp"
 
 namespace walk {
@@ -10,10 +12,13 @@ double move_along(double coordinate, std::int32_t distance, Extended factor) {
     return extended_to_double(extended_add(moved, extended_from_double(coordinate)));
 }
 
-Position take_step(Position from, std::int32_t heading, std::int32_t distance) {
-    CosSin direction = cos_sin(heading_to_radians(heading));
+Position step_along(Position from, CosSin direction, std::int32_t distance) {
     return Position{move_along(from.x, distance, direction.cos),
                     move_along(from.y, distance, direction.sin)};
+}
+
+Position take_step(Position from, std::int32_t heading, std::int32_t distance) {
+    return step_along(from, cos_sin(heading_to_radians(heading)), distance);
 }
 
 std::int32_t turn_clockwise(std::int32_t heading, std::int32_t turn) {
@@ -22,15 +27,30 @@ std::int32_t turn_clockwise(std::int32_t heading, std::int32_t turn) {
 }
 
 WalkOutcome follow_steps(StepReader& reader) {
-    WalkOutcome outcome;
+    // On the heap, allocated once per walk; clearing it writes every slot,
+    // so it is not zeroed first.
+    auto cache = std::make_unique_for_overwrite<DirectionCache>();
+    clear_direction_cache(*cache);
+    // The state lives in plain locals, and each reader result is looked at
+    // where it was built: copying them whole on every step costs more than
+    // the step's arithmetic.
+    double x = 0.0;
+    double y = 0.0;
     std::int32_t heading = kStartHeading;
     StepRecord record;
-    outcome.stop = reader.next_step(record);
-    while (outcome.stop.status == StepStatus::record && !is_terminator(record)) {
-        outcome.position = take_step(outcome.position, heading, record.distance);
+    WalkOutcome outcome;
+    for (;;) {
+        StepResult result = reader.next_step(record);
+        if (result.status != StepStatus::record || is_terminator(record)) {
+            outcome.stop = result;
+            break;
+        }
+        const CosSin& direction = direction_for(*cache, heading);
+        x = move_along(x, record.distance, direction.cos);
+        y = move_along(y, record.distance, direction.sin);
         heading = turn_clockwise(heading, record.turn);
-        outcome.stop = reader.next_step(record);
     }
+    outcome.position = Position{x, y};
     reader.close();
     return outcome;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "cos_sin.hpp"
 #include "extended.hpp"
 #include "step_reader.hpp"
 
@@ -21,7 +22,12 @@ inline constexpr std::int32_t kStartHeading = 90;
 // extended precision, the result stored as a double.
 double move_along(double coordinate, std::int32_t distance, Extended factor);
 
-// Walks `distance` along `heading` from `from`.
+// Walks `distance` from `from` in the direction whose cosine and sine are
+// given.
+Position step_along(Position from, CosSin direction, std::int32_t distance);
+
+// Walks `distance` along `heading` from `from`, computing the direction
+// afresh.
 Position take_step(Position from, std::int32_t heading, std::int32_t distance);
 
 // The heading after a clockwise turn, wrapping modulo 2^32 like 32-bit
@@ -38,7 +44,8 @@ struct WalkOutcome {
 };
 
 // Follows the reader's records up to the terminating 0,0 record, then closes
-// the reader. Each record is used once, when it is read.
+// the reader. Each record is used once, when it is read. Directions come
+// from a bounded cache, which changes the speed and never the digits.
 WalkOutcome follow_steps(StepReader& reader);
 
 }  // namespace walk

@@ -1,0 +1,116 @@
+// step_profile: where a walk's time goes, per record, for one instruction
+// file. It reads the file three ways and prints one line:
+//
+//   RECORDS READER_NS HIT_PERCENT COS_SIN_NS WALK_NS
+//
+// READER_NS   StepReader alone, per record (file input, as walk reads it)
+// HIT_PERCENT share of steps whose direction the cache already held
+// COS_SIN_NS  one cos_sin(heading_to_radians(h)) call, on the file's headings
+// WALK_NS     follow_steps, the whole walk, per record
+//
+// With these, the walk's cost is about READER_NS + (1 - HIT) * COS_SIN_NS
+// plus a few ns of arithmetic, which predicts the effect of a faster
+// cos_sin without rerunning everything.
+//
+// usage: step_profile FILE
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "direction_cache.hpp"
+#include "heading_angle.hpp"
+#include "step_reader.hpp"
+#include "walk.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double nanoseconds_since(Clock::time_point start) {
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+}
+
+bool open_reader(walk::StepReader& reader, const char* path) {
+    if (reader.open_error() == 0) return true;
+    std::fprintf(stderr, "step_profile: %s: cannot open\n", path);
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: step_profile FILE\n");
+        return 2;
+    }
+    const char* path = argv[1];
+
+    // 1. The reader alone; also counts the cache's hits on the way, which
+    // costs nothing worth noting beside the reading.
+    std::uint64_t records = 0;
+    std::uint64_t hits = 0;
+    std::vector<std::int32_t> sample_headings;
+    double reader_ns = 0;
+    {
+        walk::StepReader reader(path);
+        if (!open_reader(reader, path)) return 1;
+        walk::StepRecord record;
+        auto start = Clock::now();
+        while (reader.next_step(record).status == walk::StepStatus::record && !walk::is_terminator(record)) {
+            ++records;
+        }
+        reader_ns = nanoseconds_since(start);
+    }
+    {
+        walk::StepReader reader(path);
+        if (!open_reader(reader, path)) return 1;
+        auto cache = std::make_unique<walk::DirectionCache>();
+        walk::clear_direction_cache(*cache);
+        walk::StepRecord record;
+        std::int32_t heading = walk::kStartHeading;
+        while (reader.next_step(record).status == walk::StepStatus::record && !walk::is_terminator(record)) {
+            if (walk::cached_direction(*cache, heading) != nullptr) {
+                ++hits;
+            } else {
+                walk::remember_direction(*cache, heading);
+            }
+            if (sample_headings.size() < 100000) sample_headings.push_back(heading);
+            heading = walk::turn_clockwise(heading, record.turn);
+        }
+    }
+
+    // 2. cos_sin on the file's own headings.
+    double cos_sin_ns = 0;
+    {
+        walk::Extended sink = 0;
+        auto start = Clock::now();
+        for (std::int32_t heading : sample_headings) {
+            walk::CosSin direction = walk::cos_sin(walk::heading_to_radians(heading));
+            sink += direction.cos + direction.sin;
+        }
+        cos_sin_ns = sample_headings.empty() ? 0 : nanoseconds_since(start) / static_cast<double>(sample_headings.size());
+        if (sink == 12345.0L) std::puts("");  // keeps the loop
+    }
+
+    // 3. The whole walk.
+    double walk_ns = 0;
+    {
+        walk::StepReader reader(path);
+        if (!open_reader(reader, path)) return 1;
+        auto start = Clock::now();
+        walk::WalkOutcome outcome = walk::follow_steps(reader);
+        walk_ns = nanoseconds_since(start);
+        if (!outcome.completed()) {
+            std::fprintf(stderr, "step_profile: %s: the walk did not complete\n", path);
+            return 1;
+        }
+    }
+
+    double per_record = records == 0 ? 1.0 : static_cast<double>(records);
+    std::printf("%llu %.2f %.2f %.1f %.2f\n", static_cast<unsigned long long>(records), reader_ns / per_record,
+                100.0 * static_cast<double>(hits) / per_record, cos_sin_ns, walk_ns / per_record);
+    return 0;
+}

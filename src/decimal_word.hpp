@@ -1,0 +1,117 @@
+#pragma once
+
+// Decimal digits eight bytes at a time. The reader's fast paths load a word
+// of text and find and convert the digits at its start with a few masks and
+// multiplications, instead of a branch per character: the lengths of the
+// numbers vary from record to record, and a branch per character would
+// guess where each number ends wrong again and again.
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace walk {
+
+static_assert(std::endian::native == std::endian::little,
+              "the first byte of the text must be the low byte of a loaded word");
+
+inline bool is_digit_text(unsigned char c) { return static_cast<unsigned char>(c - '0') < 10u; }
+
+// Eight bytes of text; the first is the word's low byte.
+inline std::uint64_t load_text_word(const unsigned char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// The high bit of each byte that is not a digit '0' to '9'.
+inline std::uint64_t non_digit_high_bits(std::uint64_t word) {
+    constexpr std::uint64_t kZeros = 0x3030303030303030u;
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+    constexpr std::uint64_t kToTen = 0x7676767676767676u;  // 0x80 - 10 in each byte
+    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    std::uint64_t offsets = word ^ kZeros;  // a digit becomes 0..9
+    // A byte's high bit ends up set unless its offset is below 10. The low
+    // seven bits are added apart from the eighth, so no carry crosses bytes.
+    return (((offsets & kLow7) + kToTen) | offsets) & kHigh;
+}
+
+// The high bit of each byte that is a line feed.
+inline std::uint64_t line_feed_high_bits(std::uint64_t word) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    std::uint64_t differences = word ^ 0x0A0A0A0A0A0A0A0Au;  // zero at a line feed
+    // High bit set where the difference is not zero; no carry crosses bytes.
+    std::uint64_t nonzero = ((differences & kLow7) + kLow7) | differences;
+    return ~nonzero & kHigh;
+}
+
+// The index of the first line feed among 16 bytes of text given as two
+// words, or 16 when there is none.
+inline int first_line_feed_index(std::uint64_t low, std::uint64_t high) {
+    int in_low = std::countr_zero(line_feed_high_bits(low)) / 8;
+    int in_high = std::countr_zero(line_feed_high_bits(high)) / 8;
+    return in_low < 8 ? in_low : 8 + in_high;
+}
+
+// How many of the word's bytes, from the first, are digits '0' to '9': 0 to 8.
+inline int leading_digit_count(std::uint64_t word) {
+    return std::countr_zero(non_digit_high_bits(word)) / 8;
+}
+
+// The value of the first `count` bytes (1 to 8, all digits) as one decimal
+// number. The digits are moved to the top of the word, so that zero bytes
+// stand in as leading zeros, then combined in pairs, fours and eights.
+inline std::uint32_t leading_digits_value(std::uint64_t word, int count) {
+    std::uint64_t digits = word << (8 * (8 - count));
+    digits = ((digits & 0x0F0F0F0F0F0F0F0Fu) * (10u * 256u + 1u)) >> 8;
+    digits = ((digits & 0x00FF00FF00FF00FFu) * (100u * 65536u + 1u)) >> 16;
+    return static_cast<std::uint32_t>(((digits & 0x0000FFFF0000FFFFu) * (10000ull * 4294967296ull + 1u)) >> 32);
+}
+
+// The values of two runs of 1 to 4 digits, each at the start of its word,
+// converted together: the first run goes right-aligned into the word's low
+// half and the second into its high half, and the pairs and fours steps of
+// leading_digits_value then leave each value in the low bits of its half.
+struct TwoValues {
+    std::uint32_t first;
+    std::uint32_t second;
+};
+
+inline TwoValues two_short_values(std::uint64_t first_word, int first_count, std::uint64_t second_word,
+                                  int second_count) {
+    std::uint64_t low = static_cast<std::uint32_t>(first_word) << (8 * (4 - first_count));
+    std::uint64_t high = static_cast<std::uint32_t>(second_word) << (8 * (4 - second_count));
+    std::uint64_t digits = ((high << 32) | (low & 0xFFFFFFFFu)) & 0x0F0F0F0F0F0F0F0Fu;
+    digits = ((digits * (10u * 256u + 1u)) >> 8) & 0x00FF00FF00FF00FFu;
+    digits = (digits * (100u * 65536u + 1u)) >> 16;
+    return TwoValues{static_cast<std::uint32_t>(digits & 0xFFFFu),
+                     static_cast<std::uint32_t>((digits >> 32) & 0xFFFFu)};
+}
+
+// Runs of up to 15 digits, read from the text at most two words at a time.
+// Each reads 16 bytes from `text`, whatever the length of the run.
+
+// How many digits start `text`, whose first word is `word`: 1 to 15, or 0
+// when there is none or when there are 16 or more, which are left to a
+// plain loop.
+inline int digit_run_length(const unsigned char* text, std::uint64_t word) {
+    int count = leading_digit_count(word);
+    if (count < 8) return count;
+    int more = leading_digit_count(load_text_word(text + 8));
+    return more == 8 ? 0 : 8 + more;
+}
+
+// The value modulo 2^32 of the `count` digits (1 to 15) that start `text`.
+// The exact value fits in 64 bits, and its low 32 bits are that value.
+inline std::uint32_t digit_run_value(const unsigned char* text, int count) {
+    std::uint64_t word = load_text_word(text);
+    if (count <= 8) return leading_digits_value(word, count);
+    static constexpr std::uint64_t kPowersOf10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+    int more = count - 8;
+    std::uint64_t value = std::uint64_t{leading_digits_value(word, 8)} * kPowersOf10[more] +
+                          leading_digits_value(load_text_word(text + 8), more);
+    return static_cast<std::uint32_t>(value);
+}
+
+}  // namespace walk

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "cos_sin.hpp"
+
+namespace walk {
+
+// The cosine and sine of the walker's direction depend on the heading alone,
+// and a walk that turns by a few round angles comes back to the same
+// headings again and again. This remembers the last pair computed for each
+// of a fixed number of slots, chosen by the heading's low bits: a walk that
+// wanders within a band of kDirectionSlots consecutive headings never
+// evicts one of them.
+//
+// A remembered pair is the very value cos_sin gave for that heading, so the
+// walk's digits are the same as without the cache.
+//
+// 2^14 slots of 48 bytes, 768 KiB: a walk in steps of 15 degrees misses only
+// on headings it has never met, and one that turns by any whole degree up
+// to a full turn still finds about two in five.
+inline constexpr std::size_t kDirectionSlots = std::size_t{1} << 14;
+
+struct DirectionSlot {
+    std::int32_t heading;
+    CosSin direction;
+};
+
+struct DirectionCache {
+    std::array<DirectionSlot, kDirectionSlots> slots;
+};
+
+// The slot a heading lives in.
+inline std::size_t direction_slot_index(std::int32_t heading) {
+    return static_cast<std::uint32_t>(heading) & (kDirectionSlots - 1);
+}
+
+// Empties the cache: every slot gets a heading that belongs in another slot,
+// so no lookup can match it before the slot is filled.
+void clear_direction_cache(DirectionCache& cache);
+
+// The remembered pair for `heading`, or nullptr.
+inline const CosSin* cached_direction(const DirectionCache& cache, std::int32_t heading) {
+    const DirectionSlot& slot = cache.slots[direction_slot_index(heading)];
+    return slot.heading == heading ? &slot.direction : nullptr;
+}
+
+// Computes the pair for `heading` and remembers it, evicting whatever
+// shared its slot.
+const CosSin& remember_direction(DirectionCache& cache, std::int32_t heading);
+
+// cos_sin(heading_to_radians(heading)), from the cache when it can. The
+// reference stays valid until the cache next changes; the walk reads the
+// pair straight from its slot rather than copying it.
+inline const CosSin& direction_for(DirectionCache& cache, std::int32_t heading) {
+    if (const CosSin* cached = cached_direction(cache, heading)) return *cached;
+    return remember_direction(cache, heading);
+}
+
+}  // namespace walk

@@ -1,0 +1,142 @@
+#include "direction_cache.hpp"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cctype>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "heading_angle.hpp"
+#include "walk.hpp"
+
+namespace walk {
+namespace {
+
+// Equal extended values. Only == is asked of the type, whatever carries it;
+// the walks below compare the resulting doubles bit for bit.
+bool same_extended(Extended a, Extended b) { return a == b; }
+
+::testing::AssertionResult direction_is_fresh(DirectionCache& cache, std::int32_t heading) {
+    CosSin got = direction_for(cache, heading);
+    CosSin want = cos_sin(heading_to_radians(heading));
+    if (same_extended(got.cos, want.cos) && same_extended(got.sin, want.sin)) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "heading " << heading << " gave another direction";
+}
+
+std::unique_ptr<DirectionCache> empty_cache() {
+    auto cache = std::make_unique<DirectionCache>();
+    clear_direction_cache(*cache);
+    return cache;
+}
+
+constexpr auto kSlots = static_cast<std::int32_t>(kDirectionSlots);
+
+TEST(DirectionCache, AnEmptyCacheMatchesNoHeading) {
+    // Heading 0 on zeroed memory, or any slot's placeholder, must not pass
+    // for a remembered direction. Every slot is asked once, while empty.
+    auto cache = empty_cache();
+    for (std::int32_t heading = -kSlots / 2; heading < kSlots / 2; ++heading) {
+        EXPECT_EQ(cached_direction(*cache, heading), nullptr) << heading;
+    }
+    auto fresh = empty_cache();
+    for (std::int32_t heading = 0; heading < kSlots; ++heading) {
+        ASSERT_TRUE(direction_is_fresh(*fresh, heading));
+    }
+}
+
+TEST(DirectionCache, CollidingHeadingsEvictEachOtherAndStayExact) {
+    auto cache = empty_cache();
+    const std::int32_t sequences[][6] = {
+        {90, 90 + kSlots, 90, 90 - kSlots, 90 + 7 * kSlots, 90},
+        {0, kSlots, -kSlots, 0, 0, kSlots},
+        {INT32_MIN, INT32_MIN + kSlots, INT32_MIN, INT32_MAX, INT32_MAX - kSlots, INT32_MAX},
+        {-1, kSlots - 1, -1, 2 * kSlots - 1, -1, -1},
+    };
+    for (const auto& sequence : sequences) {
+        for (std::int32_t heading : sequence) {
+            ASSERT_TRUE(direction_is_fresh(*cache, heading));
+            const CosSin* kept = cached_direction(*cache, heading);
+            ASSERT_NE(kept, nullptr) << heading;
+            EXPECT_EQ(cached_direction(*cache, static_cast<std::int32_t>(
+                                                   static_cast<std::uint32_t>(heading) + kDirectionSlots)),
+                      nullptr)
+                << "a colliding heading was taken for " << heading;
+        }
+    }
+}
+
+// The walk with the cache against the same records taken one by one with a
+// freshly computed direction each time.
+Position walk_without_cache(const std::vector<StepRecord>& records) {
+    Position position;
+    std::int32_t heading = kStartHeading;
+    for (const StepRecord& record : records) {
+        position = take_step(position, heading, record.distance);
+        heading = turn_clockwise(heading, record.turn);
+    }
+    return position;
+}
+
+std::string as_text(const std::vector<StepRecord>& records) {
+    std::string text;
+    for (const StepRecord& record : records) {
+        text += std::to_string(record.distance) + ',' + std::to_string(record.turn) + '\n';
+    }
+    return text + "0,0\n";
+}
+
+struct TurnMix {
+    const char* name;
+    std::vector<std::int32_t> turns;  // picked from at random
+};
+
+void PrintTo(const TurnMix& mix, std::ostream* os) { *os << mix.name; }
+
+class CachedWalk : public testing::TestWithParam<TurnMix> {};
+
+TEST_P(CachedWalk, PrintsTheSameDigitsAsWithoutTheCache) {
+    const std::vector<std::int32_t>& turns = GetParam().turns;
+    std::uint64_t state = 7;
+    auto next = [&state] {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return static_cast<std::uint32_t>(state >> 33);
+    };
+    std::vector<StepRecord> records;
+    for (int i = 0; i < 20000; ++i) {
+        auto distance = static_cast<std::int32_t>(next() % 2001) - 1000;
+        if (distance == 0) distance = 1;
+        std::int32_t turn = turns.empty() ? static_cast<std::int32_t>(next() * 2u + (next() & 1u))
+                                          : turns[next() % turns.size()];
+        records.push_back({distance, turn});
+    }
+    std::string text = as_text(records);
+    StepReader reader{std::string_view(text)};
+    WalkOutcome cached = follow_steps(reader);
+    ASSERT_TRUE(cached.completed());
+    Position fresh = walk_without_cache(records);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(cached.position.x), std::bit_cast<std::uint64_t>(fresh.x));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(cached.position.y), std::bit_cast<std::uint64_t>(fresh.y));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Turns, CachedWalk,
+    testing::Values(TurnMix{"right angles", {0, 90, -90, 180, -180}},
+                    // Jumps of whole cache widths land on occupied slots.
+                    TurnMix{"cache-width jumps", {kSlots, -kSlots, 3 * kSlots, 90, -90, 0}},
+                    TurnMix{"full turns and half-way headings", {360, -360, 450, -225, 900}},
+                    TurnMix{"any 32-bit turn", {}}),
+    [](const testing::TestParamInfo<TurnMix>& info) {
+        std::string name = info.param.name;
+        for (char& c : name) {
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        }
+        return name;
+    });
+
+}  // namespace
+}  // namespace walk

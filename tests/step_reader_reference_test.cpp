@@ -1,0 +1,338 @@
+// StepReader against a slow, obvious reader written straight from the file
+// format's rules, on generated inputs that mix the usual compact records
+// with every irregularity the format allows or refuses. The fast reader
+// takes shortcuts for the usual records and falls back for the rest; the
+// two must agree on every record, on how reading stops and on where.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "decimal_word.hpp"
+#include "step_reader.hpp"
+
+namespace walk {
+namespace {
+
+struct Transcript {
+    std::vector<StepRecord> records;
+    StepStatus status = StepStatus::end_of_data;
+    int fields_converted = 0;
+    Expected expected = Expected::nothing;
+    TextPosition where;
+
+    friend bool operator==(const Transcript&, const Transcript&) = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Transcript& t) {
+    os << t.records.size() << " records, status " << static_cast<int>(t.status) << ", fields "
+       << t.fields_converted << ", expected " << static_cast<int>(t.expected) << ", at " << t.where.line
+       << ':' << t.where.column;
+    if (!t.records.empty()) os << ", last " << t.records.back().distance << ',' << t.records.back().turn;
+    return os;
+}
+
+// The slow reader. It first translates the whole text: carriage returns go,
+// the first Ctrl-Z ends it. Each kept character remembers its byte offset,
+// from which the line (line feeds before it, plus one) and column follow.
+class ReferenceReader {
+public:
+    explicit ReferenceReader(const std::string& bytes) : raw_(bytes) {
+        for (std::size_t offset = 0; offset < bytes.size(); ++offset) {
+            char c = bytes[offset];
+            if (c == '\x1a') {
+                end_offset_ = offset;
+                return;
+            }
+            if (c == '\r') continue;
+            text_ += c;
+            offsets_.push_back(offset);
+        }
+        end_offset_ = bytes.size();
+    }
+
+    Transcript read_all() {
+        Transcript t;
+        for (;;) {
+            skip_whitespace();
+            if (at_ == text_.size()) return stop(t, StepStatus::end_of_data, 0, Expected::nothing);
+            StepRecord record;
+            if (!number(record.distance)) return stop(t, StepStatus::malformed, 0, Expected::distance_digits);
+            if (at_ == text_.size() || text_[at_] != ',') return stop(t, StepStatus::malformed, 1, Expected::comma);
+            ++at_;
+            skip_whitespace();
+            if (!number(record.turn)) return stop(t, StepStatus::malformed, 1, Expected::turn_digits);
+            skip_whitespace();
+            t.records.push_back(record);
+        }
+    }
+
+private:
+    static bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f'; }
+    static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+    void skip_whitespace() {
+        while (at_ < text_.size() && is_space(text_[at_])) ++at_;
+    }
+
+    bool number(std::int32_t& value) {
+        bool negative = false;
+        if (at_ < text_.size() && (text_[at_] == '+' || text_[at_] == '-')) {
+            negative = text_[at_] == '-';
+            ++at_;
+        }
+        if (at_ == text_.size() || !is_digit(text_[at_])) return false;
+        std::uint64_t reduced = 0;  // the written number modulo 2^32
+        while (at_ < text_.size() && is_digit(text_[at_])) {
+            reduced = (reduced * 10 + static_cast<std::uint64_t>(text_[at_] - '0')) % 4294967296u;
+            ++at_;
+        }
+        if (negative) reduced = (4294967296u - reduced) % 4294967296u;
+        value = static_cast<std::int32_t>(static_cast<std::uint32_t>(reduced));
+        return true;
+    }
+
+    TextPosition position() const {
+        std::size_t offset = at_ < text_.size() ? offsets_[at_] : end_offset_;
+        TextPosition where;
+        std::size_t line_start = 0;
+        for (std::size_t i = 0; i < offset; ++i) {
+            if (raw_[i] == '\n') {
+                ++where.line;
+                line_start = i + 1;
+            }
+        }
+        where.column = offset - line_start + 1;
+        return where;
+    }
+
+    Transcript& stop(Transcript& t, StepStatus status, int fields, Expected expected) {
+        t.status = status;
+        t.fields_converted = fields;
+        t.expected = expected;
+        t.where = position();
+        return t;
+    }
+
+    const std::string& raw_;
+    std::string text_;
+    std::vector<std::size_t> offsets_;
+    std::size_t end_offset_ = 0;
+    std::size_t at_ = 0;
+};
+
+Transcript read_with(StepReader& reader) {
+    Transcript t;
+    StepRecord record;
+    for (;;) {
+        StepResult result = reader.next_step(record);
+        if (result.status != StepStatus::record) {
+            t.status = result.status;
+            t.fields_converted = result.fields_converted;
+            t.expected = result.expected;
+            t.where = result.where;
+            return t;
+        }
+        t.records.push_back(record);
+    }
+}
+
+Transcript read_from_memory(const std::string& bytes) {
+    StepReader reader{std::string_view(bytes)};
+    return read_with(reader);
+}
+
+// Generated text: mostly compact records, which the fast path takes, with
+// the given share of irregular pieces mixed in.
+class TextMaker {
+public:
+    explicit TextMaker(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15u + 1) {}
+
+    std::string make(std::size_t size, unsigned irregular_per_mille) {
+        std::string text;
+        while (text.size() < size) {
+            if (below(1000) < irregular_per_mille) {
+                text += irregular_piece();
+            } else {
+                text += number(below(4) == 0 ? 3 : 1) + ',' + number(below(4) == 0 ? 3 : 1) + '\n';
+            }
+        }
+        return text;
+    }
+
+private:
+    std::uint32_t below(std::uint32_t bound) {
+        state_ = state_ * 6364136223846793005u + 1442695040888963407u;
+        return static_cast<std::uint32_t>(state_ >> 33) % bound;
+    }
+
+    // A decimal number with an optional sign; `length_class` 3 allows long
+    // ones (up to 25 digits, past 32 and 64 bits).
+    std::string number(int length_class) {
+        std::string s;
+        std::uint32_t sign = below(6);
+        if (sign == 0) s += '-';
+        if (sign == 1) s += '+';
+        std::uint32_t digits = length_class == 3 ? 1 + below(25) : 1 + below(4);
+        for (std::uint32_t i = 0; i < digits; ++i) s += static_cast<char>('0' + below(10));
+        return s;
+    }
+
+    std::string irregular_piece() {
+        static const char* const kPieces[] = {
+            "\r\n", "\r", " ", "\t", "\v", "\f", "\n\n", "  \n", "1\r2,3\r4\n", "12,\r\n 34\n",
+            "5,3\r4\n", "-6,+12\r\r3 ", "77\r,8\r\n",
+            "-\r5,6\n", "7 ,8\n", "9,x\n", "+,1\n", "--1,1\n", "1.5,2\n", "0x10,5\n", "5,6,7\n",
+            "\x1a", "2147483648,4294967297\n", "-2147483649,0\n", "1,2 3,4\n", "0,0\n", "8,\t\t-9\r\n",
+            "00000000000000000001,00000000009\n", "1234567,7654321\n", "12345678,87654321\n",
+        };
+        constexpr std::uint32_t kCount = sizeof kPieces / sizeof kPieces[0];
+        std::uint32_t pick = below(kCount + 2);
+        if (pick == kCount) return number(3);  // a number without its comma or line end
+        if (pick == kCount + 1) return number(1) + ',' + number(3) + (below(2) ? "\r\n" : " ");
+        return kPieces[pick];
+    }
+
+    std::uint64_t state_;
+};
+
+TEST(StepReaderAgainstReference, AgreesOnGeneratedTextInMemory) {
+    // Irregular pieces make most inputs stop at a malformed record early;
+    // small shares and mostly-clean inputs carry the reading further.
+    const unsigned kIrregularShares[] = {0, 2, 10, 50, 300};
+    int compared = 0;
+    for (unsigned share : kIrregularShares) {
+        for (std::uint64_t seed = 1; seed <= 60; ++seed) {
+            std::string text = TextMaker(seed * 31 + share).make(200 + seed * 97, share);
+            Transcript want = ReferenceReader(text).read_all();
+            Transcript got = read_from_memory(text);
+            ASSERT_EQ(got, want) << "share " << share << ", seed " << seed;
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 300);
+}
+
+TEST(StepReaderAgainstReference, AgreesWhenEveryPrefixIsCutShort) {
+    // Each cut ends the data inside or right after a record, where the fast
+    // path must leave the rest to the careful one.
+    std::string text = TextMaker(99).make(400, 20);
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+        std::string prefix = text.substr(0, cut);
+        ASSERT_EQ(read_from_memory(prefix), ReferenceReader(prefix).read_all()) << "cut at " << cut;
+    }
+}
+
+TEST(StepReaderAgainstReference, AgreesThroughAFileAcrossManyBufferEdges) {
+    // A few MiB of mostly compact records, read from a file, so that records
+    // and irregular pieces straddle every edge of the reader's buffer.
+    std::string text = TextMaker(2024).make(std::size_t{3} << 20, 1);
+    // No Ctrl-Z or malformed piece may cut this one short; make it clean.
+    std::string clean;
+    for (char c : text) {
+        if (c != '\x1a') clean += c;
+    }
+    Transcript want = ReferenceReader(clean).read_all();
+    auto path = std::filesystem::temp_directory_path() / "walk_reference_edges.dat";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << clean;
+    }
+    StepReader reader(path.string().c_str());
+    ASSERT_EQ(reader.open_error(), 0);
+    Transcript got = read_with(reader);
+    std::filesystem::remove(path);
+    EXPECT_GT(want.records.size(), 1000u);
+    EXPECT_EQ(got, want);
+}
+
+// The word-at-a-time helpers of the fast path, against the obvious loops.
+TEST(DecimalWord, CountsLeadingDigitsForEveryByteValueAndPlace) {
+    for (int place = 0; place < 8; ++place) {
+        for (int value = 0; value < 256; ++value) {
+            unsigned char bytes[8];
+            for (unsigned char& b : bytes) b = '7';
+            bytes[place] = static_cast<unsigned char>(value);
+            int want = 0;
+            while (want < 8 && bytes[want] >= '0' && bytes[want] <= '9') ++want;
+            ASSERT_EQ(leading_digit_count(load_text_word(bytes)), want) << "byte " << value << " at " << place;
+        }
+    }
+}
+
+TEST(DecimalWord, FindsTheFirstLineFeedForEveryByteValueAndPlace) {
+    for (int place = 0; place < 16; ++place) {
+        for (int value = 0; value < 256; ++value) {
+            unsigned char bytes[16];
+            for (unsigned char& b : bytes) b = static_cast<unsigned char>(value == 11 ? 9 : 11);
+            bytes[place] = static_cast<unsigned char>(value);
+            int want = 0;
+            while (want < 16 && bytes[want] != '\n') ++want;
+            ASSERT_EQ(first_line_feed_index(load_text_word(bytes), load_text_word(bytes + 8)), want)
+                << "byte " << value << " at " << place;
+        }
+    }
+}
+
+TEST(DecimalWord, ConvertsEveryLengthOfDigits) {
+    const char* const kSamples[] = {"0", "7", "10", "99", "100", "905", "1000", "12345", "999999", "1000000",
+                                    "9999999", "12345678", "99999999", "00000001", "09", "00400"};
+    for (const char* sample : kSamples) {
+        std::string digits(sample);
+        std::string padded = digits + std::string(8, ';');
+        auto count = static_cast<int>(digits.size());
+        const auto* bytes = reinterpret_cast<const unsigned char*>(padded.data());
+        EXPECT_EQ(leading_digits_value(load_text_word(bytes), count), std::stoul(digits)) << sample;
+    }
+}
+
+TEST(DecimalWord, ConvertsTwoShortRunsTogether) {
+    // Every pair of lengths, with the bytes after each run set to text that
+    // must not leak into the values.
+    const char* const kRuns[] = {"0", "9", "10", "99", "100", "999", "1000", "9999", "0042", "705"};
+    for (const char* a : kRuns) {
+        for (const char* b : kRuns) {
+            std::string first = std::string(a) + ",-77777";
+            std::string second = std::string(b) + "\n98765";
+            const auto* first_bytes = reinterpret_cast<const unsigned char*>(first.data());
+            const auto* second_bytes = reinterpret_cast<const unsigned char*>(second.data());
+            TwoValues values = two_short_values(load_text_word(first_bytes), static_cast<int>(std::strlen(a)),
+                                                load_text_word(second_bytes), static_cast<int>(std::strlen(b)));
+            EXPECT_EQ(values.first, std::stoul(a)) << a << ' ' << b;
+            EXPECT_EQ(values.second, std::stoul(b)) << a << ' ' << b;
+        }
+    }
+}
+
+TEST(DecimalWord, ReadsRunsOfEveryLengthModulo2To32) {
+    std::uint32_t state = 5;
+    for (int length = 0; length <= 18; ++length) {
+        for (int trial = 0; trial < 20; ++trial) {
+            std::string text;
+            std::uint64_t want = 0;
+            for (int i = 0; i < length; ++i) {
+                state = state * 1664525u + 1013904223u;
+                char digit = static_cast<char>('0' + (state >> 24) % 10);
+                text += digit;
+                want = (want * 10 + static_cast<std::uint64_t>(digit - '0')) % 4294967296u;
+            }
+            text += std::string(16, trial % 2 ? ',' : '\n');
+            const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+            int count = digit_run_length(bytes, load_text_word(bytes));
+            if (length == 0 || length >= 16) {
+                EXPECT_EQ(count, 0) << text;
+            } else {
+                EXPECT_EQ(count, length) << text;
+                EXPECT_EQ(digit_run_value(bytes, count), want) << text;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace walk
