@@ -1,10 +1,7 @@
 #include "cos_sin.hpp"
 
-#include <cmath>
-#include <limits>
-
-#include "angle_reduction.hpp"
-#include "sin_cos_kernel.hpp"
+#include "cos_sin_evaluation.hpp"
+#include "cos_sin_variants.hpp"
 
 namespace walk {
 
@@ -18,27 +15,23 @@ Extended to_extended(DoubleDouble value) {
 
 }  // namespace
 
+CosSinPair cos_sin_double_double_baseline(double theta) { return evaluate_cos_sin(theta); }
+
+#if defined(WALK_COS_SIN_FMA_VARIANT)
+bool processor_has_fma() {
+    static const bool has_fma = __builtin_cpu_supports("fma");
+    return has_fma;
+}
+#endif
+
 // Our own cosine and sine rather than the C library's: long double cosl and
 // sinl exist only where long double is the x87 format, and they are slow.
 // Both arithmetic paths share this code, so they share its digits too.
 CosSinPair cos_sin_double_double(double theta) {
-    const double magnitude = std::fabs(theta);
-    if (!(magnitude < kLargestReducibleAngle)) {
-        constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-        return CosSinPair{{kNaN, kNaN}, {kNaN, kNaN}};
-    }
-    const ReducedAngle reduced = reduce_by_half_pi(magnitude);
-    const SinCosPair r = sin_cos_near_zero(reduced.remainder);
-    // quadrant * pi/2 + r: each quarter turn maps (cos, sin) to (-sin, cos).
-    CosSinPair result{};
-    switch (reduced.quadrant) {
-        case 0: result = CosSinPair{r.cos, r.sin}; break;
-        case 1: result = CosSinPair{dd_negate(r.sin), r.cos}; break;
-        case 2: result = CosSinPair{dd_negate(r.cos), dd_negate(r.sin)}; break;
-        default: result = CosSinPair{r.sin, dd_negate(r.cos)}; break;
-    }
-    if (std::signbit(theta)) result.sin = dd_negate(result.sin);
-    return result;
+#if defined(WALK_COS_SIN_FMA_VARIANT)
+    if (processor_has_fma()) return cos_sin_double_double_fma(theta);
+#endif
+    return evaluate_cos_sin(theta);
 }
 
 CosSin cos_sin(double theta) {

@@ -10,6 +10,13 @@ namespace walk {
 // pi/2 * 2^164, rounded to an integer; its error is below 2^-165.
 inline constexpr std::uint64_t kFixedPiOver2[3] = {0x1b839a252049c111u, 0x2d18469898cc5170u, 0x0000001921fb5444u};
 
+// pi/2 = kHalfPi1 + kHalfPi2 + kHalfPi3 + (less than 2^-134); kHalfPi1 has 27
+// significant bits, so quadrant * kHalfPi1 is exact for any quadrant below 2^26.
+inline constexpr double kHalfPi1 = 0x1.921fb54p+0;
+inline constexpr double kHalfPi2 = 0x1.10b4611a62633p-30;
+inline constexpr double kHalfPi3 = 0x1.45c06e0e68948p-86;
+// (the remainder is 0x1.27044533e63ap-142)
+
 // 2/pi rounded to double; only picks the quadrant, so its error is harmless.
 inline constexpr double kTwoOverPi = 0x1.45f306dc9c883p-1;
 

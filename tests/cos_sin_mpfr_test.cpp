@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <iostream>
 #include <limits>
 #include <random>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "cos_sin.hpp"
+#include "cos_sin_variants.hpp"
 #include "heading_angle.hpp"
 #include "mpfr_support.hpp"
 
@@ -25,6 +27,7 @@ namespace {
 using testing_mpfr::Number;
 
 constexpr mpfr_prec_t kExactBits = 256;
+constexpr double kLargestAngle = 0x1.fffffffffffffp25;  // just below 2^26
 
 // Error bound of the pair before the final rounding, in 64-bit ulps: the
 // code promises 2^-90 relative, which is below 2^-26 ulps.
@@ -173,7 +176,7 @@ TEST(CosSin, NaNOutsideTheReducibleRange) {
         EXPECT_TRUE(std::isnan(pair.cos.hi)) << theta;
         EXPECT_TRUE(std::isnan(pair.sin.hi)) << theta;
     }
-    const CosSinPair largest = cos_sin_double_double(std::nextafter(0x1p26, 0.0));
+    const CosSinPair largest = cos_sin_double_double(kLargestAngle);
     EXPECT_FALSE(std::isnan(largest.cos.hi));
 }
 
@@ -199,6 +202,26 @@ TEST(CosSinMpfr, RandomDoublesAcrossTheRange) {
     accuracy.record("random_doubles", this);
     EXPECT_LE(accuracy.not_correctly_rounded, kAllowedMisroundings);
 }
+
+#if defined(WALK_COS_SIN_FMA_VARIANT)
+// The copy compiled for fused multiply-add must give the same bits as the
+// baseline one, or the digits would depend on the processor.
+TEST(CosSin, FusedMultiplyAddVariantGivesTheSameBits) {
+    if (!processor_has_fma()) GTEST_SKIP() << "this processor has no fused multiply-add";
+    std::mt19937_64 rng(12);
+    std::uniform_real_distribution<double> any(-kLargestAngle, kLargestAngle);
+    std::uniform_int_distribution<std::int32_t> heading(INT32_MIN, INT32_MAX);
+    auto same = [](DoubleDouble a, DoubleDouble b) {
+        return std::memcmp(&a.hi, &b.hi, sizeof a.hi) == 0 && std::memcmp(&a.lo, &b.lo, sizeof a.lo) == 0;
+    };
+    for (int i = 0; i < 400000; ++i) {
+        const double theta = (i % 2 == 0) ? any(rng) : heading_to_radians(heading(rng));
+        const CosSinPair baseline = cos_sin_double_double_baseline(theta);
+        const CosSinPair fused = cos_sin_double_double_fma(theta);
+        ASSERT_TRUE(same(baseline.cos, fused.cos) && same(baseline.sin, fused.sin)) << std::hexfloat << theta;
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace walk

@@ -50,6 +50,31 @@ void print_fixed_pi_over_2() {
     mpfr_clear(v);
 }
 
+void print_half_pi_pieces() {
+    // pi/2 = kHalfPi1 + kHalfPi2 + kHalfPi3 + (below 2^-134): the first
+    // piece has 27 bits, so that its product with any quadrant below 2^26
+    // is exact; the others have 53.
+    mpfr_t rest, piece;
+    mpfr_init2(rest, kBits);
+    mpfr_init2(piece, 27);
+    mpfr_const_pi(rest, MPFR_RNDN);
+    mpfr_div_2ui(rest, rest, 1, MPFR_RNDN);
+    mpfr_set(piece, rest, MPFR_RNDN);
+    mpfr_sub(rest, rest, piece, MPFR_RNDN);
+    std::printf("\n// pi/2 = kHalfPi1 + kHalfPi2 + kHalfPi3 + (less than 2^-134); kHalfPi1 has 27\n");
+    std::printf("// significant bits, so quadrant * kHalfPi1 is exact for any quadrant below 2^26.\n");
+    std::printf("inline constexpr double kHalfPi1 = %a;\n", mpfr_get_d(piece, MPFR_RNDN));
+    const double second = mpfr_get_d(rest, MPFR_RNDN);
+    mpfr_sub_d(rest, rest, second, MPFR_RNDN);
+    const double third = mpfr_get_d(rest, MPFR_RNDN);
+    std::printf("inline constexpr double kHalfPi2 = %a;\n", second);
+    std::printf("inline constexpr double kHalfPi3 = %a;\n", third);
+    mpfr_sub_d(rest, rest, third, MPFR_RNDN);
+    std::printf("// (the remainder is %a)\n", mpfr_get_d(rest, MPFR_RNDN));
+    mpfr_clear(rest);
+    mpfr_clear(piece);
+}
+
 void print_reciprocal_factorial(const char* name, unsigned n, int sign, bool as_pair) {
     mpfr_t v;
     mpfr_init2(v, kBits);
@@ -73,6 +98,8 @@ int main() {
 
     std::printf("// pi/2 * 2^164, rounded to an integer; its error is below 2^-165.\n");
     print_fixed_pi_over_2();
+
+    print_half_pi_pieces();
 
     mpfr_t v;
     mpfr_init2(v, kBits);
