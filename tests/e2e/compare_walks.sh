@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Generates walks of a few thousand steps and checks that two walk binaries
-# (the long double build and the portable-arithmetic build) print the same
-# bytes for each, with the same exit status.
+# (the long double build and the portable-arithmetic build, or a native
+# build and a cross build) print the same bytes for each.
 #
-# usage: compare_walks.sh WALK_A WALK_B [NUMBER_OF_WALKS]
+# usage: compare_walks.sh WALK_A WALK_B [EMULATOR [EMULATOR_ARGS...]]
+# The emulator, if given, runs WALK_B (a walk built for another machine).
 set -u
 walk_a=$(realpath "$1")
 walk_b=$(realpath "$2")
-walks=${3:-40}
+shift 2
+runner_b=("$@" "$walk_b")
+walks=40
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -49,7 +52,7 @@ for ((i = 1; i <= walks; i++)); do
     generate "$i" $((i % 2)) >"$dir/019.dat"
     (cd "$dir" && "$walk_a" >"$work/a" 2>&1)
     status_a=$?
-    (cd "$dir" && "$walk_b" >"$work/b" 2>&1)
+    (cd "$dir" && "${runner_b[@]}" >"$work/b" 2>&1)
     status_b=$?
     if [[ $status_a == 0 && $status_b == 0 ]] && cmp -s "$work/a" "$work/b"; then
         passed=$((passed + 1))
