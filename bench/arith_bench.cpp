@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cos_sin.hpp"
+#include "cos_sin_variants.hpp"
 #include "portable_extended.hpp"
 
 namespace walk {
@@ -92,16 +93,22 @@ void walk_steps(benchmark::State& state) {
 void BM_StepNative(benchmark::State& state) { walk_steps<NativeOps>(state); }
 void BM_StepPortable(benchmark::State& state) { walk_steps<PortableOps>(state); }
 
-void BM_CosSinOurs(benchmark::State& state) {
+template <CosSinPair (*kCosSin)(double)>
+void cos_sin_calls(benchmark::State& state) {
     const std::vector<double> angles = bench_angles();
     for (auto _ : state) {
         for (double theta : angles) {
-            CosSinPair pair = cos_sin_double_double(theta);
+            CosSinPair pair = kCosSin(theta);
             benchmark::DoNotOptimize(pair);
         }
     }
     state.SetItemsProcessed(state.iterations() * kSteps);
 }
+
+// What the walk calls: the fused multiply-add build where the processor has it.
+void BM_CosSinOurs(benchmark::State& state) { cos_sin_calls<cos_sin_double_double>(state); }
+// The baseline x86-64 build, Dekker's products.
+void BM_CosSinOursBaseline(benchmark::State& state) { cos_sin_calls<cos_sin_double_double_baseline>(state); }
 
 void BM_CosSinGlibcLongDouble(benchmark::State& state) {
     const std::vector<double> angles = bench_angles();
@@ -120,6 +127,7 @@ void BM_CosSinGlibcLongDouble(benchmark::State& state) {
 BENCHMARK(BM_StepNative);
 BENCHMARK(BM_StepPortable);
 BENCHMARK(BM_CosSinOurs);
+BENCHMARK(BM_CosSinOursBaseline);
 BENCHMARK(BM_CosSinGlibcLongDouble);
 
 // Remembers nanoseconds per item for each benchmark, for the ratios.
@@ -132,7 +140,7 @@ public:
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration) continue;
             nanoseconds_per_item[run.benchmark_name()] =
-                run.GetAdjustedRealTime() / kSteps;  // the default time unit is ns
+                run.GetAdjustedCPUTime() / kSteps;  // CPU time, in ns: steadier on a shared machine
         }
     }
 };
@@ -159,5 +167,7 @@ int main(int argc, char** argv) {
                       "BM_StepNative");
     walk::print_ratio(reporter.nanoseconds_per_item, "our cos_sin / glibc cosl + sinl", "BM_CosSinOurs",
                       "BM_CosSinGlibcLongDouble");
+    walk::print_ratio(reporter.nanoseconds_per_item, "our cos_sin without fma / cosl + sinl",
+                      "BM_CosSinOursBaseline", "BM_CosSinGlibcLongDouble");
     return 0;
 }
