@@ -49,14 +49,15 @@ PortableExtended round_wide(bool negative, WideProduct magnitude, std::int32_t e
         exponent -= shift;
     }
     exponent += 64;
+    // Round up above half-way, and at exactly half-way when high is odd.
+    // Written without branches: which way a rounding goes is as good as
+    // random, and a mispredicted branch costs more than the arithmetic.
     const bool above_half = low > kTopBit || (low == kTopBit && sticky);
-    const bool tie = low == kTopBit && !sticky;
-    if (above_half || (tie && (high & 1u) != 0)) {
-        ++high;
-        if (high == 0) {
-            high = kTopBit;
-            ++exponent;
-        }
+    const bool odd_tie = low == kTopBit && !sticky && (high & 1u) != 0;
+    high += static_cast<std::uint64_t>(above_half || odd_tie);
+    if (high == 0) {  // carried out of the top: 2^64 is 2^63 * 2
+        high = kTopBit;
+        ++exponent;
     }
     return saturate(PortableExtended{high, exponent, negative});
 }
@@ -66,8 +67,7 @@ std::uint64_t shift_right_rounded(std::uint64_t value, int shift) {
     const std::uint64_t kept = value >> shift;
     const std::uint64_t rest = value & ((std::uint64_t{1} << shift) - 1);
     const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-    if (rest > half || (rest == half && (kept & 1u) != 0)) return kept + 1;
-    return kept;
+    return kept + static_cast<std::uint64_t>(rest > half || (rest == half && (kept & 1u) != 0));
 }
 
 bool magnitude_less(PortableExtended a, PortableExtended b) {
