@@ -22,14 +22,18 @@ inline CosSinPair evaluate_cos_sin(double theta) {
     const ReducedAngle reduced = reduce_by_half_pi(magnitude);
     const SinCosPair r = sin_cos_near_zero(reduced.remainder);
     // quadrant * pi/2 + r: each quarter turn maps (cos, sin) to (-sin, cos).
-    CosSinPair result{};
-    switch (reduced.quadrant) {
-        case 0: result = CosSinPair{r.cos, r.sin}; break;
-        case 1: result = CosSinPair{dd_negate(r.sin), r.cos}; break;
-        case 2: result = CosSinPair{dd_negate(r.cos), dd_negate(r.sin)}; break;
-        default: result = CosSinPair{r.sin, dd_negate(r.cos)}; break;
-    }
-    if (std::signbit(theta)) result.sin = dd_negate(result.sin);
+    // Chosen by indexing and multiplying by +-1 (exact), not by branching:
+    // the quadrant of the walk's angles is as good as random.
+    const DoubleDouble parts[2] = {r.cos, r.sin};
+    const unsigned odd = reduced.quadrant & 1u;
+    constexpr double kCosSign[4] = {1.0, -1.0, -1.0, 1.0};
+    constexpr double kSinSign[4] = {1.0, 1.0, -1.0, -1.0};
+    const double cos_sign = kCosSign[reduced.quadrant];
+    const double sin_sign = std::signbit(theta) ? -kSinSign[reduced.quadrant] : kSinSign[reduced.quadrant];
+    const DoubleDouble cos_part = parts[odd];
+    const DoubleDouble sin_part = parts[odd ^ 1u];
+    const CosSinPair result{DoubleDouble{cos_part.hi * cos_sign, cos_part.lo * cos_sign},
+                            DoubleDouble{sin_part.hi * sin_sign, sin_part.lo * sin_sign}};
     return result;
 }
 

@@ -46,8 +46,11 @@ inline double cos_tail(double z_squared) {
 // cos z - 1 terms are below z^2/2 <= 2^-19; and the sine of the angle is at
 // least half of sin(j/256).
 inline SinCosPair sin_cos_near_zero(DoubleDouble angle) {
-    const bool negative = angle.hi < 0.0;
-    if (negative) angle = dd_negate(angle);
+    // Work on |angle| and give the sine its sign back at the end; by
+    // multiplying with +-1 (exact) rather than branching, since the sign of
+    // a remainder is as good as random.
+    const double sign = angle.hi < 0.0 ? -1.0 : 1.0;
+    angle = DoubleDouble{angle.hi * sign, angle.lo * sign};
 
     const int row = static_cast<int>(angle.hi * kTableSteps + 0.5);
     // angle.hi and row/256 are within a factor of two of each other (or
@@ -69,7 +72,7 @@ inline SinCosPair sin_cos_near_zero(DoubleDouble angle) {
                                                    dd_mul_unnormalised(at_row.sin, cos_z_minus_1));
     const DoubleDouble cos_angle = dd_sum_of_three(at_row.cos, dd_negate(dd_mul_unnormalised(at_row.sin, sin_z)),
                                                    dd_mul_unnormalised(at_row.cos, cos_z_minus_1));
-    return SinCosPair{negative ? dd_negate(sin_angle) : sin_angle, cos_angle};
+    return SinCosPair{DoubleDouble{sin_angle.hi * sign, sin_angle.lo * sign}, cos_angle};
 }
 
 }  // namespace
