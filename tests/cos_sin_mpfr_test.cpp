@@ -47,7 +47,8 @@ struct Accuracy {
         test->RecordProperty(name + "_not_correctly_rounded", std::to_string(not_correctly_rounded));
         std::cout << name << ": " << checked << " angles, largest error " << worst_rounded_ulps
                   << " ulp (64-bit) after rounding, " << std::hexfloat << worst_pair_ulps << std::defaultfloat
-                  << " ulp before it (heading " << worst_heading << "), " << not_correctly_rounded
+                  << " ulp before it (worst at heading " << worst_heading << ", 0 if not a heading), "
+                  << not_correctly_rounded
                   << " not correctly rounded\n";
     }
 };
