@@ -1,14 +1,42 @@
 #include "cos_sin.hpp"
 
-#include <cmath>
+#include "cos_sin_evaluation.hpp"
+#include "cos_sin_variants.hpp"
 
 namespace walk {
 
-// glibc's x87 cosl and sinl are accurate to about one unit in the last
-// place of the 64-bit significand over the walk's whole range of angles.
+namespace {
+
+// hi + lo is exact in the extended format's addition, which rounds the
+// exact sum once: the pair reaches 64 bits with a single rounding.
+Extended to_extended(DoubleDouble value) {
+    return extended_add(extended_from_double(value.hi), extended_from_double(value.lo));
+}
+
+}  // namespace
+
+CosSinPair cos_sin_double_double_baseline(double theta) { return evaluate_cos_sin(theta); }
+
+#if defined(WALK_COS_SIN_FMA_VARIANT)
+bool processor_has_fma() {
+    static const bool has_fma = __builtin_cpu_supports("fma");
+    return has_fma;
+}
+#endif
+
+// Our own cosine and sine rather than the C library's: long double cosl and
+// sinl exist only where long double is the x87 format, and they are slow.
+// Both arithmetic paths share this code, so they share its digits too.
+CosSinPair cos_sin_double_double(double theta) {
+#if defined(WALK_COS_SIN_FMA_VARIANT)
+    if (processor_has_fma()) return cos_sin_double_double_fma(theta);
+#endif
+    return evaluate_cos_sin(theta);
+}
+
 CosSin cos_sin(double theta) {
-    long double argument = theta;
-    return CosSin{std::cos(argument), std::sin(argument)};
+    const CosSinPair pair = cos_sin_double_double(theta);
+    return CosSin{to_extended(pair.cos), to_extended(pair.sin)};
 }
 
 }  // namespace walk

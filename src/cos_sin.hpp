@@ -1,5 +1,6 @@
 #pragma once
 
+#include "double_double.hpp"
 #include "extended.hpp"
 
 namespace walk {
@@ -9,7 +10,15 @@ struct CosSin {
     Extended sin;
 };
 
-// Cosine and sine of a double, each rounded to the extended precision.
+// Cosine and sine of a double as pairs of doubles, each within 2^-90 of the
+// true value (relative), for |theta| below 2^26; NaN outside that range.
+struct CosSinPair {
+    DoubleDouble cos;
+    DoubleDouble sin;
+};
+CosSinPair cos_sin_double_double(double theta);
+
+// Cosine and sine of a double, each rounded once to the extended precision.
 CosSin cos_sin(double theta);
 
 }  // namespace walk

@@ -2,9 +2,13 @@
 # Runs the real walk binary, one temporary directory per case, and checks
 # the exact bytes of stdout and stderr and the exit status.
 #
-# usage: run_e2e.sh PATH_TO_WALK
+# usage: run_e2e.sh PATH_TO_WALK [EMULATOR [EMULATOR_ARGS...]]
+# An emulator (such as qemu-aarch64 -L /usr/aarch64-linux-gnu) runs a walk
+# built for another machine.
 set -u
 walk=$(realpath "$1")
+shift
+runner=("$@" "$walk")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 passed=0
@@ -16,11 +20,11 @@ check() {
     local name=$1 want_out=$2 want_err=$3 want_status=$4 dir=$5 out_target=${6:-}
     local status
     if [[ -n $out_target ]]; then
-        (cd "$dir" && "$walk" --help -x 019.dat >"$out_target" 2>"$work/err")
+        (cd "$dir" && "${runner[@]}" --help -x 019.dat >"$out_target" 2>"$work/err")
         status=$?
         : >"$work/out"
     else
-        (cd "$dir" && "$walk" --help -x 019.dat >"$work/out" 2>"$work/err")
+        (cd "$dir" && "${runner[@]}" --help -x 019.dat >"$work/out" 2>"$work/err")
         status=$?
     fi
     printf '%b' "$want_out" >"$work/want_out"

@@ -1,0 +1,79 @@
+#pragma once
+
+// Sine and cosine of a small angle, from a table and short series.
+// Internal linkage throughout: see double_double.hpp.
+
+#include "cos_sin_tables.hpp"
+#include "double_double.hpp"
+
+namespace walk {
+namespace {
+
+struct SinCosPair {
+    DoubleDouble sin;
+    DoubleDouble cos;
+};
+
+// The Taylor series beyond the terms held exactly, evaluated in plain
+// double: they are at most z^4/120 (sine, relative to z) and z^4/24 (cosine)
+// with |z| <= 2^-9, so a few roundings of 2^-53 stay below 2^-91 of the result.
+inline double sin_tail(double z_squared) {
+    const double z_fourth = z_squared * z_squared;  // Estrin's scheme: a shorter chain than Horner's
+    return z_squared * kSin5 + z_fourth * (kSin7 + z_squared * kSin9);
+}
+
+inline double cos_tail(double z_squared) {
+    const double z_fourth = z_squared * z_squared;
+    return z_fourth * (kCos4 + z_squared * kCos6) + (z_fourth * z_fourth) * kCos8;
+}
+
+// |angle| at most a little above pi/4 (up to 203.5/256). Each result has a
+// relative error below 2^-90.
+//
+// angle = j/256 + z, with the row for j from the table and |z| <= 2^-9.
+//   sin(angle) = sin(j/256) + (cos(j/256) * sin z + sin(j/256) * (cos z - 1))
+//   cos(angle) = cos(j/256) + (cos(j/256) * (cos z - 1) - sin(j/256) * sin z)
+// Writing cos z - 1 rather than cos z keeps the big table term apart, so the
+// small corrections carry full relative precision. Errors, relative to the
+// result: the table 2^-106; sin z below 2^-94 (tails above plus pair
+// operations); cos z - 1 below 2^-91 of cos z; the pair products and sums
+// below 2^-100. For j = 0 the sine is sin z itself, so tiny angles keep
+// their relative precision.
+//
+// The sums add smaller terms to larger ones, without much cancellation:
+// the corrections are below |z| <= 2^-9 while sin(j/256) >= 2^-8 for j >= 1
+// (for j = 0 the sine's table term is zero) and cos(j/256) > 0.7; the
+// cos z - 1 terms are below z^2/2 <= 2^-19; and the sine of the angle is at
+// least half of sin(j/256).
+inline SinCosPair sin_cos_near_zero(DoubleDouble angle) {
+    // Work on |angle| and give the sine its sign back at the end; by
+    // multiplying with +-1 (exact) rather than branching, since the sign of
+    // a remainder is as good as random.
+    const double sign = angle.hi < 0.0 ? -1.0 : 1.0;
+    angle = DoubleDouble{angle.hi * sign, angle.lo * sign};
+
+    const int row = static_cast<int>(angle.hi * kTableSteps + 0.5);
+    // angle.hi and row/256 are within a factor of two of each other (or
+    // the row is 0), so their difference is exact.
+    const DoubleDouble z = two_sum(angle.hi - static_cast<double>(row) / kTableSteps, angle.lo);
+    const DoubleDouble z_squared = dd_mul(z, z);
+    const double z_squared_rounded = z.hi * z.hi;  // for the tails, sooner
+
+    // sin z = z + z^3 * (S3 + tail), with z^3 * (...) below 2^-19 of z.
+    const DoubleDouble sin_poly = dd_add_smaller_double(kSin3, sin_tail(z_squared_rounded));
+    const DoubleDouble z_cubed = dd_mul_unnormalised(z, z_squared);
+    const DoubleDouble sin_z = dd_add_smaller(z, dd_mul_unnormalised(z_cubed, sin_poly));
+    // cos z - 1 = -z^2/2 + tail, the tail below 2^-17 of z^2/2.
+    const DoubleDouble half_z_squared{-0.5 * z_squared.hi, -0.5 * z_squared.lo};
+    const DoubleDouble cos_z_minus_1 = dd_add_smaller_double(half_z_squared, cos_tail(z_squared_rounded));
+
+    const SinCosRow& at_row = kSinCosTable[row];
+    const DoubleDouble sin_angle = dd_sum_of_three(at_row.sin, dd_mul_unnormalised(at_row.cos, sin_z),
+                                                   dd_mul_unnormalised(at_row.sin, cos_z_minus_1));
+    const DoubleDouble cos_angle = dd_sum_of_three(at_row.cos, dd_negate(dd_mul_unnormalised(at_row.sin, sin_z)),
+                                                   dd_mul_unnormalised(at_row.cos, cos_z_minus_1));
+    return SinCosPair{DoubleDouble{sin_angle.hi * sign, sin_angle.lo * sign}, cos_angle};
+}
+
+}  // namespace
+}  // namespace walk

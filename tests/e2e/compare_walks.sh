@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Generates walks of a few thousand steps and checks that two walk binaries
+# (the long double build and the portable-arithmetic build, or a native
+# build and a cross build) print the same bytes for each.
+#
+# usage: compare_walks.sh WALK_A WALK_B [EMULATOR [EMULATOR_ARGS...]]
+# The emulator, if given, runs WALK_B (a walk built for another machine).
+set -u
+walk_a=$(realpath "$1")
+walk_b=$(realpath "$2")
+shift 2
+runner_b=("$@" "$walk_b")
+walks=40
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# generate SEED KIND: one 019.dat on stdout. Kind 0 wanders anywhere: any
+# distance, any turn, the heading running over the whole 32-bit range.
+# Kind 1 turns only by multiples of 90 and 360 and walks short distances,
+# so the walker keeps landing a hair away from whole numbers, where the
+# truncation shows the smallest difference in the arithmetic.
+generate() {
+    awk -v seed="$1" -v kind="$2" 'BEGIN {
+        srand(seed)
+        steps = 2000 + int(rand() * 2000)
+        for (i = 0; i < steps; i++) {
+            if (kind == 0) {
+                r = rand()
+                if (r < 0.6) distance = int(rand() * 201) - 100
+                else if (r < 0.9) distance = int(rand() * 2000001) - 1000000
+                else distance = int(rand() * 4000000001) - 2000000000
+                r = rand()
+                if (r < 0.3) turn = 90 * (int(rand() * 9) - 4)
+                else if (r < 0.7) turn = int(rand() * 1441) - 720
+                else turn = int(rand() * 4000000001) - 2000000000
+            } else {
+                distance = int(rand() * 41) - 20
+                turn = (rand() < 0.5 ? 90 : 360) * (int(rand() * 11) - 5)
+            }
+            if (distance == 0 && turn == 0) distance = 1
+            printf "%d,%d\n", distance, turn
+        }
+        print "0,0"
+    }'
+}
+
+passed=0
+failed=0
+for ((i = 1; i <= walks; i++)); do
+    dir="$work/walk$i"
+    mkdir "$dir"
+    generate "$i" $((i % 2)) >"$dir/019.dat"
+    (cd "$dir" && "$walk_a" >"$work/a" 2>&1)
+    status_a=$?
+    (cd "$dir" && "${runner_b[@]}" >"$work/b" 2>&1)
+    status_b=$?
+    if [[ $status_a == 0 && $status_b == 0 ]] && cmp -s "$work/a" "$work/b"; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        echo "FAIL: walk $i ($(wc -l <"$dir/019.dat") records)"
+        echo "  $walk_a (status $status_a): $(tr '\n' ' ' <"$work/a")"
+        echo "  $walk_b (status $status_b): $(tr '\n' ' ' <"$work/b")"
+    fi
+done
+
+echo "$passed passed, $failed failed"
+[[ $failed == 0 && $passed -gt 0 ]]
