@@ -67,8 +67,7 @@ int main(int argc, char** argv) {
     {
         walk::StepReader reader(path);
         if (!open_reader(reader, path)) return 1;
-        auto cache = std::make_unique<walk::DirectionCache>();
-        walk::clear_direction_cache(*cache);
+        walk::DirectionCachePtr cache = walk::make_direction_cache();
         walk::StepRecord record;
         std::int32_t heading = walk::kStartHeading;
         while (reader.next_step(record).status == walk::StepStatus::record && !walk::is_terminator(record)) {

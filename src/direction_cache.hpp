@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "cos_sin.hpp"
 
@@ -21,10 +22,13 @@ namespace walk {
 // 2^14 slots of 48 bytes, 768 KiB: a walk in steps of 15 degrees misses only
 // on headings it has never met, and one that turns by any whole degree up
 // to a full turn still finds about two in five.
-inline constexpr std::size_t kDirectionSlots = std::size_t{1} << 14;
+inline constexpr int kDirectionSlotBits = 14;
+inline constexpr std::size_t kDirectionSlots = std::size_t{1} << kDirectionSlotBits;
 
+// A slot remembers the heading's bits above the slot index, with the top
+// bit set, so that a slot of all zero bytes is empty and matches nothing.
 struct DirectionSlot {
-    std::int32_t heading;
+    std::uint32_t tag;
     CosSin direction;
 };
 
@@ -37,14 +41,24 @@ inline std::size_t direction_slot_index(std::int32_t heading) {
     return static_cast<std::uint32_t>(heading) & (kDirectionSlots - 1);
 }
 
-// Empties the cache: every slot gets a heading that belongs in another slot,
-// so no lookup can match it before the slot is filled.
-void clear_direction_cache(DirectionCache& cache);
+inline std::uint32_t direction_tag(std::int32_t heading) {
+    return (static_cast<std::uint32_t>(heading) >> kDirectionSlotBits) | 0x80000000u;
+}
+
+struct DirectionCacheDeleter {
+    void operator()(DirectionCache* cache) const;
+};
+using DirectionCachePtr = std::unique_ptr<DirectionCache, DirectionCacheDeleter>;
+
+// An empty cache. Its zero bytes come from calloc, which for a block this
+// large maps fresh pages without writing them: a short walk does not pay
+// for touching slots it never uses.
+DirectionCachePtr make_direction_cache();
 
 // The remembered pair for `heading`, or nullptr.
 inline const CosSin* cached_direction(const DirectionCache& cache, std::int32_t heading) {
     const DirectionSlot& slot = cache.slots[direction_slot_index(heading)];
-    return slot.heading == heading ? &slot.direction : nullptr;
+    return slot.tag == direction_tag(heading) ? &slot.direction : nullptr;
 }
 
 // Computes the pair for `heading` and remembers it, evicting whatever

@@ -1,7 +1,5 @@
 #include "walk.hpp"
 
-#include <memory>
-
 #include "direction_cache.hpp"
 #include "heading_angle.hpp"
 
@@ -27,10 +25,7 @@ std::int32_t turn_clockwise(std::int32_t heading, std::int32_t turn) {
 }
 
 WalkOutcome follow_steps(StepReader& reader) {
-    // On the heap, allocated once per walk; clearing it writes every slot,
-    // so it is not zeroed first.
-    auto cache = std::make_unique_for_overwrite<DirectionCache>();
-    clear_direction_cache(*cache);
+    DirectionCachePtr cache = make_direction_cache();
     // The state lives in plain locals, and each reader result is looked at
     // where it was built: copying them whole on every step costs more than
     // the step's arithmetic.

@@ -28,11 +28,7 @@ bool same_extended(Extended a, Extended b) { return a == b; }
     return ::testing::AssertionFailure() << "heading " << heading << " gave another direction";
 }
 
-std::unique_ptr<DirectionCache> empty_cache() {
-    auto cache = std::make_unique<DirectionCache>();
-    clear_direction_cache(*cache);
-    return cache;
-}
+DirectionCachePtr empty_cache() { return make_direction_cache(); }
 
 constexpr auto kSlots = static_cast<std::int32_t>(kDirectionSlots);
 
