@@ -84,14 +84,14 @@ int main(int argc, char** argv) {
     // 2. cos_sin on the file's own headings.
     double cos_sin_ns = 0;
     {
-        walk::Extended sink = 0;
+        walk::Extended sink = walk::extended_from_int32(0);
         auto start = Clock::now();
         for (std::int32_t heading : sample_headings) {
             walk::CosSin direction = walk::cos_sin(walk::heading_to_radians(heading));
-            sink += direction.cos + direction.sin;
+            sink = walk::extended_add(sink, walk::extended_add(direction.cos, direction.sin));
         }
         cos_sin_ns = sample_headings.empty() ? 0 : nanoseconds_since(start) / static_cast<double>(sample_headings.size());
-        if (sink == 12345.0L) std::puts("");  // keeps the loop
+        if (walk::extended_to_double(sink) == 12345.0) std::puts("");  // keeps the loop
     }
 
     // 3. The whole walk.
