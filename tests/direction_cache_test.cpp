@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "heading_angle.hpp"
@@ -15,9 +16,16 @@
 namespace walk {
 namespace {
 
-// Equal extended values. Only == is asked of the type, whatever carries it;
-// the walks below compare the resulting doubles bit for bit.
-bool same_extended(Extended a, Extended b) { return a == b; }
+// The same extended value, field for field on the portable type (a cached
+// pair is a copy of the computed one, so even a zero's exponent agrees).
+template <typename ExtendedType>
+bool same_extended(ExtendedType a, ExtendedType b) {
+    if constexpr (std::is_same_v<ExtendedType, long double>) {
+        return a == b;
+    } else {
+        return a.significand == b.significand && a.exponent == b.exponent && a.negative == b.negative;
+    }
+}
 
 ::testing::AssertionResult direction_is_fresh(DirectionCache& cache, std::int32_t heading) {
     CosSin got = direction_for(cache, heading);
