@@ -1,5 +1,4 @@
-// StepReader against a slow, obvious reader written straight from the file
-// format's rules, on generated inputs that mix the usual compact records
+// StepReader against the slow, obvious reference reader, on generated inputs that mix the usual compact records
 // with every irregularity the format allows or refuses. The fast reader
 // takes shortcuts for the usual records and falls back for the rest; the
 // two must agree on every record, on how reading stops and on where.
@@ -14,137 +13,25 @@
 #include <vector>
 
 #include "decimal_word.hpp"
+#include "reader_transcript.hpp"
+#include "reference_reader.hpp"
 #include "step_reader.hpp"
 
 namespace walk {
 namespace {
 
-struct Transcript {
-    std::vector<StepRecord> records;
-    StepStatus status = StepStatus::end_of_data;
-    int fields_converted = 0;
-    Expected expected = Expected::nothing;
-    TextPosition where;
+using reference::ReaderCall;
 
-    friend bool operator==(const Transcript&, const Transcript&) = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Transcript& t) {
-    os << t.records.size() << " records, status " << static_cast<int>(t.status) << ", fields "
-       << t.fields_converted << ", expected " << static_cast<int>(t.expected) << ", at " << t.where.line
-       << ':' << t.where.column;
-    if (!t.records.empty()) os << ", last " << t.records.back().distance << ',' << t.records.back().turn;
-    return os;
+std::vector<ReaderCall> reference_calls(const std::string& bytes) {
+    reference::ReferenceReader reader(bytes);
+    return reference::read_transcript(reader);
 }
 
-// The slow reader. It first translates the whole text: carriage returns go,
-// the first Ctrl-Z ends it. Each kept character remembers its byte offset,
-// from which the line (line feeds before it, plus one) and column follow.
-class ReferenceReader {
-public:
-    explicit ReferenceReader(const std::string& bytes) : raw_(bytes) {
-        for (std::size_t offset = 0; offset < bytes.size(); ++offset) {
-            char c = bytes[offset];
-            if (c == '\x1a') {
-                end_offset_ = offset;
-                return;
-            }
-            if (c == '\r') continue;
-            text_ += c;
-            offsets_.push_back(offset);
-        }
-        end_offset_ = bytes.size();
-    }
-
-    Transcript read_all() {
-        Transcript t;
-        for (;;) {
-            skip_whitespace();
-            if (at_ == text_.size()) return stop(t, StepStatus::end_of_data, 0, Expected::nothing);
-            StepRecord record;
-            if (!number(record.distance)) return stop(t, StepStatus::malformed, 0, Expected::distance_digits);
-            if (at_ == text_.size() || text_[at_] != ',') return stop(t, StepStatus::malformed, 1, Expected::comma);
-            ++at_;
-            skip_whitespace();
-            if (!number(record.turn)) return stop(t, StepStatus::malformed, 1, Expected::turn_digits);
-            skip_whitespace();
-            t.records.push_back(record);
-        }
-    }
-
-private:
-    static bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f'; }
-    static bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-    void skip_whitespace() {
-        while (at_ < text_.size() && is_space(text_[at_])) ++at_;
-    }
-
-    bool number(std::int32_t& value) {
-        bool negative = false;
-        if (at_ < text_.size() && (text_[at_] == '+' || text_[at_] == '-')) {
-            negative = text_[at_] == '-';
-            ++at_;
-        }
-        if (at_ == text_.size() || !is_digit(text_[at_])) return false;
-        std::uint64_t reduced = 0;  // the written number modulo 2^32
-        while (at_ < text_.size() && is_digit(text_[at_])) {
-            reduced = (reduced * 10 + static_cast<std::uint64_t>(text_[at_] - '0')) % 4294967296u;
-            ++at_;
-        }
-        if (negative) reduced = (4294967296u - reduced) % 4294967296u;
-        value = static_cast<std::int32_t>(static_cast<std::uint32_t>(reduced));
-        return true;
-    }
-
-    TextPosition position() const {
-        std::size_t offset = at_ < text_.size() ? offsets_[at_] : end_offset_;
-        TextPosition where;
-        std::size_t line_start = 0;
-        for (std::size_t i = 0; i < offset; ++i) {
-            if (raw_[i] == '\n') {
-                ++where.line;
-                line_start = i + 1;
-            }
-        }
-        where.column = offset - line_start + 1;
-        return where;
-    }
-
-    Transcript& stop(Transcript& t, StepStatus status, int fields, Expected expected) {
-        t.status = status;
-        t.fields_converted = fields;
-        t.expected = expected;
-        t.where = position();
-        return t;
-    }
-
-    const std::string& raw_;
-    std::string text_;
-    std::vector<std::size_t> offsets_;
-    std::size_t end_offset_ = 0;
-    std::size_t at_ = 0;
-};
-
-Transcript read_with(StepReader& reader) {
-    Transcript t;
-    StepRecord record;
-    for (;;) {
-        StepResult result = reader.next_step(record);
-        if (result.status != StepStatus::record) {
-            t.status = result.status;
-            t.fields_converted = result.fields_converted;
-            t.expected = result.expected;
-            t.where = result.where;
-            return t;
-        }
-        t.records.push_back(record);
-    }
-}
-
-Transcript read_from_memory(const std::string& bytes) {
+// Empty when StepReader, reading `bytes` from memory, agrees with the
+// reference call for call; otherwise the first difference.
+std::string difference_from_reference(const std::string& bytes) {
     StepReader reader{std::string_view(bytes)};
-    return read_with(reader);
+    return reference::first_difference(reference::read_transcript(reader), reference_calls(bytes));
 }
 
 // Generated text: mostly compact records, which the fast path takes, with
@@ -209,9 +96,7 @@ TEST(StepReaderAgainstReference, AgreesOnGeneratedTextInMemory) {
     for (unsigned share : kIrregularShares) {
         for (std::uint64_t seed = 1; seed <= 60; ++seed) {
             std::string text = TextMaker(seed * 31 + share).make(200 + seed * 97, share);
-            Transcript want = ReferenceReader(text).read_all();
-            Transcript got = read_from_memory(text);
-            ASSERT_EQ(got, want) << "share " << share << ", seed " << seed;
+            ASSERT_EQ(difference_from_reference(text), "") << "share " << share << ", seed " << seed;
             ++compared;
         }
     }
@@ -224,7 +109,7 @@ TEST(StepReaderAgainstReference, AgreesWhenEveryPrefixIsCutShort) {
     std::string text = TextMaker(99).make(400, 20);
     for (std::size_t cut = 0; cut <= text.size(); ++cut) {
         std::string prefix = text.substr(0, cut);
-        ASSERT_EQ(read_from_memory(prefix), ReferenceReader(prefix).read_all()) << "cut at " << cut;
+        ASSERT_EQ(difference_from_reference(prefix), "") << "cut at " << cut;
     }
 }
 
@@ -237,7 +122,7 @@ TEST(StepReaderAgainstReference, AgreesThroughAFileAcrossManyBufferEdges) {
     for (char c : text) {
         if (c != '\x1a') clean += c;
     }
-    Transcript want = ReferenceReader(clean).read_all();
+    std::vector<ReaderCall> want = reference_calls(clean);
     auto path = std::filesystem::temp_directory_path() / "walk_reference_edges.dat";
     {
         std::ofstream out(path, std::ios::binary);
@@ -245,10 +130,10 @@ TEST(StepReaderAgainstReference, AgreesThroughAFileAcrossManyBufferEdges) {
     }
     StepReader reader(path.string().c_str());
     ASSERT_EQ(reader.open_error(), 0);
-    Transcript got = read_with(reader);
+    std::vector<ReaderCall> got = reference::read_transcript(reader);
     std::filesystem::remove(path);
-    EXPECT_GT(want.records.size(), 1000u);
-    EXPECT_EQ(got, want);
+    EXPECT_GT(want.size(), 1000u);
+    EXPECT_EQ(reference::first_difference(got, want, "file reader"), "");
 }
 
 // The word-at-a-time helpers of the fast path, against the obvious loops.
