@@ -117,18 +117,12 @@ echo
 echo "== where walk's time goes, per record (in-process, one run each)"
 echo "   reader: StepReader alone; hit: steps whose direction the cache held; cos_sin: one"
 echo "   cos_sin(heading_to_radians(h)) on the file's headings; walk: follow_steps in all."
-echo "   est. 25ns: the speed-up to expect with a 25 ns cos_sin: walk's start-up ($start_wall s for"
-echo "   a file of only 0,0) plus, per record, the reader, right's cost of a step beyond its"
-echo "   reader (cache and arithmetic), and 25 ns per cache miss."
-read -r _ right_reader _ _ right_walk _ <<<"${profile_line[right]}"
-step_ns=$(awk -v w="$right_walk" -v r="$right_reader" 'BEGIN { d = w - r; print (d > 0 ? d : 0) }')
-printf '%-8s %10s %8s %11s %10s %11s\n' shape reader_ns hit_% cos_sin_ns walk_ns 'est. 25ns'
+echo "   start-up: walk on a file of only 0,0 takes $start_wall s."
+printf '%-8s %10s %8s %11s %10s\n' shape reader_ns hit_% cos_sin_ns walk_ns
 for shape in right compass degrees int32; do
     read -r n reader hit cos walk_ns base_wall walk_wall <<<"${profile_line[$shape]}"
-    awk -v s="$shape" -v n="$n" -v r="$reader" -v h="$hit" -v c="$cos" -v w="$walk_ns" \
-        -v bw="$base_wall" -v st="$start_wall" -v step="$step_ns" 'BEGIN {
-        est = st + n * (r + step + (1 - h / 100) * 25) * 1e-9
-        printf "%-8s %10.1f %8.2f %11.1f %10.1f %10.1fx\n", s, r, h, c, w, bw / est }'
+    awk -v s="$shape" -v r="$reader" -v h="$hit" -v c="$cos" -v w="$walk_ns" 'BEGIN {
+        printf "%-8s %10.1f %8.2f %11.1f %10.1f\n", s, r, h, c, w }'
 done
 
 echo

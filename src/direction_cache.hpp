@@ -19,7 +19,7 @@ namespace walk {
 // A remembered pair is the very value cos_sin gave for that heading, so the
 // walk's digits are the same as without the cache.
 //
-// 2^14 slots of 48 bytes, 768 KiB: a walk in steps of 15 degrees misses only
+// 2^14 slots of 48 bytes (40 with the portable arithmetic), 768 KiB: a walk in steps of 15 degrees misses only
 // on headings it has never met, and one that turns by any whole degree up
 // to a full turn still finds about two in five.
 inline constexpr int kDirectionSlotBits = 14;

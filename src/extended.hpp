@@ -28,7 +28,6 @@ namespace walk {
 static_assert(std::numeric_limits<long double>::digits == 64,
               "the native path needs a long double with a 64-bit significand");
 
-inline constexpr bool kNativeExtended = true;
 using Extended = long double;
 
 inline Extended extended_from_int32(std::int32_t value) { return value; }
@@ -43,7 +42,6 @@ inline constexpr Extended kInverse180 = 1.0L / 180.0L;
 
 #else
 
-inline constexpr bool kNativeExtended = false;
 using Extended = PortableExtended;
 
 inline Extended extended_from_int32(std::int32_t value) { return portable_from_int32(value); }

@@ -2,8 +2,10 @@
 // follows them from the origin facing +y, and prints the final x and y,
 // truncated toward zero, one per line. Arguments are ignored.
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "diagnostic.hpp"
@@ -27,7 +29,11 @@ int main() {
         if (reader.open_error() != 0) {
             return fail(walk::describe_system_error(walk::kStepFileName, reader.open_error()));
         }
-        outcome = walk::follow_steps(reader);
+        try {
+            outcome = walk::follow_steps(reader);
+        } catch (const std::bad_alloc&) {
+            return fail(std::string("out of memory: ") + std::strerror(ENOMEM));
+        }
     }
     if (!outcome.completed()) return fail(walk::describe_stop(walk::kStepFileName, outcome.stop));
 

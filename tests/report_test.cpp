@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 
@@ -50,7 +51,7 @@ TEST(Report, FormatsTwoPlainLines) {
 TEST(Report, WriteFailureIsReported) {
     std::FILE* full = std::fopen("/dev/full", "w");
     if (full == nullptr) GTEST_SKIP() << "no /dev/full here";
-    EXPECT_NE(write_report(full, {1.0, 2.0}), 0);
+    EXPECT_EQ(write_report(full, {1.0, 2.0}), ENOSPC);
     std::fclose(full);
 }
 

@@ -4,6 +4,7 @@
 // two must agree on every record, on how reading stops and on where.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -123,7 +124,7 @@ TEST(StepReaderAgainstReference, AgreesThroughAFileAcrossManyBufferEdges) {
         if (c != '\x1a') clean += c;
     }
     std::vector<ReaderCall> want = reference_calls(clean);
-    auto path = std::filesystem::temp_directory_path() / "walk_reference_edges.dat";
+    auto path = std::filesystem::temp_directory_path() / ("walk_reference_edges.dat." + std::to_string(::getpid()));
     {
         std::ofstream out(path, std::ios::binary);
         out << clean;

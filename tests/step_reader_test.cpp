@@ -1,6 +1,7 @@
 #include "step_reader.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -125,7 +126,7 @@ TEST(StepReader, EndOfDataStaysEnded) {
 }
 
 TEST(StepReader, ReportsAFailedOpenWithoutCreatingTheFile) {
-    auto dir = std::filesystem::temp_directory_path() / "walk_reader_missing";
+    auto dir = std::filesystem::temp_directory_path() / ("walk_reader_missing." + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     auto path = (dir / "019.dat").string();
@@ -136,7 +137,7 @@ TEST(StepReader, ReportsAFailedOpenWithoutCreatingTheFile) {
 }
 
 TEST(StepReader, ReportsADirectoryAsAReadError) {
-    auto dir = std::filesystem::temp_directory_path() / "walk_reader_dir";
+    auto dir = std::filesystem::temp_directory_path() / ("walk_reader_dir." + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     StepReader reader(dir.string().c_str());
     StepRecord record;
@@ -171,7 +172,7 @@ TEST(StepReader, FileAndMemoryReadTheSameAcrossBufferEdges) {
     }
     text += "1,2\n3 ,4";  // a fault at a known place near the end
 
-    auto path = std::filesystem::temp_directory_path() / "walk_reader_edges.dat";
+    auto path = std::filesystem::temp_directory_path() / ("walk_reader_edges.dat." + std::to_string(::getpid()));
     {
         std::ofstream out(path, std::ios::binary);
         out << text;

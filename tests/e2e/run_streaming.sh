@@ -39,8 +39,9 @@ measure() {
 check() {
     local label=$1 want=$2
     printf '%b' "$want" >"$work/want"
+    # A peak that was not reported must not pass for a small one.
     if [[ $status == "exit 0" && ! -s $work/$label.err ]] && cmp -s "$work/$label.out" "$work/want" &&
-        ((rss - baseline_rss < rss_slack_kib)); then
+        [[ $rss =~ ^[0-9]+$ && $baseline_rss =~ ^[1-9][0-9]*$ ]] && ((rss - baseline_rss < rss_slack_kib)); then
         passed=$((passed + 1))
     else
         failed=$((failed + 1))
@@ -62,7 +63,7 @@ dir=$(mktemp -d "$work/case.XXXXXX")
 # headings arrive, so 20000 steps that each turn by one degree touch them all.
 awk 'BEGIN { for (i = 0; i < 20000; i++) print "1,1"; print "0,0" }' >"$dir/019.dat"
 measure baseline "$dir"
-baseline_rss=${rss:-0}
+baseline_rss=$rss
 baseline_want=$(cat "$work/baseline.out")'\n'
 check baseline "$baseline_want"
 
