@@ -26,8 +26,9 @@ inline CosSinPair evaluate_cos_sin(double theta) {
     // the quadrant of the walk's angles is as good as random.
     const DoubleDouble parts[2] = {r.cos, r.sin};
     const unsigned odd = reduced.quadrant & 1u;
-    constexpr double kCosSign[4] = {1.0, -1.0, -1.0, 1.0};
-    constexpr double kSinSign[4] = {1.0, 1.0, -1.0, -1.0};
+    // static: read from the constant data, not copied to the stack each call.
+    static constexpr double kCosSign[4] = {1.0, -1.0, -1.0, 1.0};
+    static constexpr double kSinSign[4] = {1.0, 1.0, -1.0, -1.0};
     const double cos_sign = kCosSign[reduced.quadrant];
     const double sin_sign = std::signbit(theta) ? -kSinSign[reduced.quadrant] : kSinSign[reduced.quadrant];
     const DoubleDouble cos_part = parts[odd];

@@ -97,11 +97,15 @@ inline DoubleDouble dd_mul_unnormalised(DoubleDouble a, DoubleDouble b) {
 // |big.hi + middle.hi| >= |small.hi|, and the result is at least half of
 // |big|: two exact fast_two_sums on the leading parts, and the trailing parts
 // added in plain double. Relative error below 4 * 2^-106.
-inline DoubleDouble dd_sum_of_three(DoubleDouble big, DoubleDouble middle, DoubleDouble small) {
+//
+// Not renormalised: lo may exceed half an ulp of hi by a few ulps. Enough
+// where the pair is only rounded once more as a whole (an addition of hi and
+// lo at a higher precision), and a fast_two_sum shorter on the critical path.
+inline DoubleDouble dd_sum_of_three_unnormalised(DoubleDouble big, DoubleDouble middle, DoubleDouble small) {
     const DoubleDouble first = fast_two_sum(big.hi, middle.hi);
     const DoubleDouble second = fast_two_sum(first.hi, small.hi);
     const double trailing = ((first.lo + second.lo) + (big.lo + middle.lo)) + small.lo;
-    return fast_two_sum(second.hi, trailing);
+    return DoubleDouble{second.hi, trailing};
 }
 
 // Relative error below 7 * 2^-106.

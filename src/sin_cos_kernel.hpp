@@ -28,7 +28,8 @@ inline double cos_tail(double z_squared) {
 }
 
 // |angle| at most a little above pi/4 (up to 203.5/256). Each result has a
-// relative error below 2^-90.
+// relative error below 2^-90, as hi + lo: the pairs are not renormalised,
+// since the caller only rounds their sum once more.
 //
 // angle = j/256 + z, with the row for j from the table and |z| <= 2^-9.
 //   sin(angle) = sin(j/256) + (cos(j/256) * sin z + sin(j/256) * (cos z - 1))
@@ -68,10 +69,12 @@ inline SinCosPair sin_cos_near_zero(DoubleDouble angle) {
     const DoubleDouble cos_z_minus_1 = dd_add_smaller_double(half_z_squared, cos_tail(z_squared_rounded));
 
     const SinCosRow& at_row = kSinCosTable[row];
-    const DoubleDouble sin_angle = dd_sum_of_three(at_row.sin, dd_mul_unnormalised(at_row.cos, sin_z),
-                                                   dd_mul_unnormalised(at_row.sin, cos_z_minus_1));
-    const DoubleDouble cos_angle = dd_sum_of_three(at_row.cos, dd_negate(dd_mul_unnormalised(at_row.sin, sin_z)),
-                                                   dd_mul_unnormalised(at_row.cos, cos_z_minus_1));
+    const DoubleDouble sin_angle =
+        dd_sum_of_three_unnormalised(at_row.sin, dd_mul_unnormalised(at_row.cos, sin_z),
+                                     dd_mul_unnormalised(at_row.sin, cos_z_minus_1));
+    const DoubleDouble cos_angle =
+        dd_sum_of_three_unnormalised(at_row.cos, dd_negate(dd_mul_unnormalised(at_row.sin, sin_z)),
+                                     dd_mul_unnormalised(at_row.cos, cos_z_minus_1));
     return SinCosPair{DoubleDouble{sin_angle.hi * sign, sin_angle.lo * sign}, cos_angle};
 }
 
