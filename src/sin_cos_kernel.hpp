@@ -36,7 +36,7 @@ inline double cos_tail(double z_squared) {
 //   cos(angle) = cos(j/256) + (cos(j/256) * (cos z - 1) - sin(j/256) * sin z)
 // Writing cos z - 1 rather than cos z keeps the big table term apart, so the
 // small corrections carry full relative precision. Errors, relative to the
-// result: the table 2^-106; sin z below 2^-94 (tails above plus pair
+// result: the table 2^-106; sin z below 2^-93 (tails above plus pair
 // operations); cos z - 1 below 2^-91 of cos z; the pair products and sums
 // below 2^-100. For j = 0 the sine is sin z itself, so tiny angles keep
 // their relative precision.
@@ -57,16 +57,23 @@ inline SinCosPair sin_cos_near_zero(DoubleDouble angle) {
     // angle.hi and row/256 are within a factor of two of each other (or
     // the row is 0), so their difference is exact.
     const DoubleDouble z = two_sum(angle.hi - static_cast<double>(row) / kTableSteps, angle.lo);
-    const DoubleDouble z_squared = dd_mul(z, z);
-    const double z_squared_rounded = z.hi * z.hi;  // for the tails, sooner
+    // The intermediate pairs below are left unnormalised: each feeds only
+    // products and sums that take hi and lo apart anyway, and a
+    // renormalisation (exact) would lengthen the critical path for nothing.
+    const DoubleDouble z_squared = dd_mul_unnormalised(z, z);
 
     // sin z = z + z^3 * (S3 + tail), with z^3 * (...) below 2^-19 of z.
-    const DoubleDouble sin_poly = dd_add_smaller_double(kSin3, sin_tail(z_squared_rounded));
+    // The tail (below z^2/120 <= 2^-25) joins S3's low part in plain double:
+    // that rounding is below 2^-54 * 2^-25, so 2^-75 of S3, 2^-95 of sin z;
+    // and the product's terms with the larger low part add as much again.
+    const DoubleDouble sin_poly{kSin3.hi, kSin3.lo + sin_tail(z_squared.hi)};
     const DoubleDouble z_cubed = dd_mul_unnormalised(z, z_squared);
-    const DoubleDouble sin_z = dd_add_smaller(z, dd_mul_unnormalised(z_cubed, sin_poly));
-    // cos z - 1 = -z^2/2 + tail, the tail below 2^-17 of z^2/2.
-    const DoubleDouble half_z_squared{-0.5 * z_squared.hi, -0.5 * z_squared.lo};
-    const DoubleDouble cos_z_minus_1 = dd_add_smaller_double(half_z_squared, cos_tail(z_squared_rounded));
+    const DoubleDouble correction = dd_mul_unnormalised(z_cubed, sin_poly);
+    const DoubleDouble sin_z_lead = fast_two_sum(z.hi, correction.hi);
+    const DoubleDouble sin_z{sin_z_lead.hi, sin_z_lead.lo + (z.lo + correction.lo)};
+    // cos z - 1 = -z^2/2 + tail, the tail below z^4/24 <= 2^-40 joining the
+    // low part in plain double: that rounding is below 2^-94 of cos z.
+    const DoubleDouble cos_z_minus_1{-0.5 * z_squared.hi, -0.5 * z_squared.lo + cos_tail(z_squared.hi)};
 
     const SinCosRow& at_row = kSinCosTable[row];
     const DoubleDouble sin_angle =
