@@ -27,7 +27,8 @@ inline double cos_tail(double z_squared) {
     return z_fourth * (kCos4 + z_squared * kCos6) + (z_fourth * z_fourth) * kCos8;
 }
 
-// |angle| at most a little above pi/4 (up to 203.5/256). Each result has a
+// 0 <= angle, at most a little above pi/4 (up to 203.5/256); the caller
+// gives the sine the angle's sign. Each result has a
 // relative error below 2^-90, as hi + lo: the pairs are not renormalised,
 // since the caller only rounds their sum once more.
 //
@@ -47,12 +48,6 @@ inline double cos_tail(double z_squared) {
 // cos z - 1 terms are below z^2/2 <= 2^-19; and the sine of the angle is at
 // least half of sin(j/256).
 inline SinCosPair sin_cos_near_zero(DoubleDouble angle) {
-    // Work on |angle| and give the sine its sign back at the end; by
-    // multiplying with +-1 (exact) rather than branching, since the sign of
-    // a remainder is as good as random.
-    const double sign = angle.hi < 0.0 ? -1.0 : 1.0;
-    angle = DoubleDouble{angle.hi * sign, angle.lo * sign};
-
     const int row = static_cast<int>(angle.hi * kTableSteps + 0.5);
     // angle.hi and row/256 are within a factor of two of each other (or
     // the row is 0), so their difference is exact.
@@ -82,7 +77,7 @@ inline SinCosPair sin_cos_near_zero(DoubleDouble angle) {
     const DoubleDouble cos_angle =
         dd_sum_of_three_unnormalised(at_row.cos, dd_negate(dd_mul_unnormalised(at_row.sin, sin_z)),
                                      dd_mul_unnormalised(at_row.cos, cos_z_minus_1));
-    return SinCosPair{DoubleDouble{sin_angle.hi * sign, sin_angle.lo * sign}, cos_angle};
+    return SinCosPair{sin_angle, cos_angle};
 }
 
 }  // namespace
