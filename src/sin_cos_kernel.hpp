@@ -51,24 +51,34 @@ inline SinCosPair sin_cos_near_zero(DoubleDouble angle) {
     const int row = static_cast<int>(angle.hi * kTableSteps + 0.5);
     // angle.hi and row/256 are within a factor of two of each other (or
     // the row is 0), so their difference is exact.
-    const DoubleDouble z = two_sum(angle.hi - static_cast<double>(row) / kTableSteps, angle.lo);
-    // The intermediate pairs below are left unnormalised: each feeds only
-    // products and sums that take hi and lo apart anyway, and a
-    // renormalisation (exact) would lengthen the critical path for nothing.
+    //
+    // z = hi + lo, not renormalised: for row 0, z is the angle itself,
+    // already a normalised pair; for the other rows lo (angle.lo, below
+    // 2^-54) may exceed hi, but the results are then above 2^-10, and an
+    // absolute error below 2^-100 is all they need. Every use of z below
+    // keeps its absolute error that small with lo this size: the products
+    // take hi and lo apart, the tails take z rounded to double (z.hi alone
+    // would move the cosine's tail by z^3/6 * 2^-54, up to 2^-87), and
+    // fast_two_sum(z.hi, ...) could lose only a tail below z^3 when hi is
+    // tiny. The same holds for the other unnormalised pairs: renormalising
+    // (exactly) would only lengthen the critical path.
+    const DoubleDouble z{angle.hi - static_cast<double>(row) / kTableSteps, angle.lo};
     const DoubleDouble z_squared = dd_mul_unnormalised(z, z);
+    const double z_rounded = z.hi + z.lo;
+    const double z_squared_rounded = z_rounded * z_rounded;  // for the tails
 
     // sin z = z + z^3 * (S3 + tail), with z^3 * (...) below 2^-19 of z.
     // The tail (below z^2/120 <= 2^-25) joins S3's low part in plain double:
     // that rounding is below 2^-54 * 2^-25, so 2^-75 of S3, 2^-95 of sin z;
     // and the product's terms with the larger low part add as much again.
-    const DoubleDouble sin_poly{kSin3.hi, kSin3.lo + sin_tail(z_squared.hi)};
+    const DoubleDouble sin_poly{kSin3.hi, kSin3.lo + sin_tail(z_squared_rounded)};
     const DoubleDouble z_cubed = dd_mul_unnormalised(z, z_squared);
     const DoubleDouble correction = dd_mul_unnormalised(z_cubed, sin_poly);
     const DoubleDouble sin_z_lead = fast_two_sum(z.hi, correction.hi);
     const DoubleDouble sin_z{sin_z_lead.hi, sin_z_lead.lo + (z.lo + correction.lo)};
     // cos z - 1 = -z^2/2 + tail, the tail below z^4/24 <= 2^-40 joining the
     // low part in plain double: that rounding is below 2^-94 of cos z.
-    const DoubleDouble cos_z_minus_1{-0.5 * z_squared.hi, -0.5 * z_squared.lo + cos_tail(z_squared.hi)};
+    const DoubleDouble cos_z_minus_1{-0.5 * z_squared.hi, -0.5 * z_squared.lo + cos_tail(z_squared_rounded)};
 
     const SinCosRow& at_row = kSinCosTable[row];
     const DoubleDouble sin_angle =
