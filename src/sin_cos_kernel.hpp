@@ -28,19 +28,22 @@ inline double cos_tail(double z_squared) {
 }
 
 // 0 <= angle, at most a little above pi/4 (up to 203.5/256); the caller
-// gives the sine the angle's sign. Each result has a
-// relative error below 2^-90, as hi + lo: the pairs are not renormalised,
-// since the caller only rounds their sum once more.
+// gives the sine the angle's sign. Each result has a relative error below
+// 2^-89, as hi + lo: the pairs are not renormalised, since the caller only
+// rounds their sum once more.
 //
 // angle = j/256 + z, with the row for j from the table and |z| <= 2^-9.
 //   sin(angle) = sin(j/256) + (cos(j/256) * sin z + sin(j/256) * (cos z - 1))
 //   cos(angle) = cos(j/256) + (cos(j/256) * (cos z - 1) - sin(j/256) * sin z)
 // Writing cos z - 1 rather than cos z keeps the big table term apart, so the
-// small corrections carry full relative precision. Errors, relative to the
-// result: the table 2^-106; sin z below 2^-93 (tails above plus pair
-// operations); cos z - 1 below 2^-91 of cos z; the pair products and sums
-// below 2^-100. For j = 0 the sine is sin z itself, so tiny angles keep
-// their relative precision.
+// small corrections carry full relative precision. Errors: the table 2^-106
+// relative; sin z below 2^-93 of sin z (tails above plus pair operations),
+// a term never larger than the result; cos z - 1 below 2^-91 absolute,
+// which sin(j/256), at most twice the sine of the angle (j = 1, z = -2^-9),
+// can double; the pair products and the sums of the trailing parts (which
+// carry the tails) below 2^-92. In all below 2^-89 of either result; the
+// MPFR test measures about 2^-27 ulps of 64 bits, near 2^-90. For j = 0
+// the sine is sin z itself, so tiny angles keep their relative precision.
 //
 // The sums add smaller terms to larger ones, without much cancellation:
 // the corrections are below |z| <= 2^-9 while sin(j/256) >= 2^-8 for j >= 1
