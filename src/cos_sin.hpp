@@ -10,8 +10,10 @@ struct CosSin {
     Extended sin;
 };
 
-// Cosine and sine of a double as pairs of doubles, each within 2^-90 of the
-// true value (relative), for |theta| below 2^26; NaN outside that range.
+// Cosine and sine of a double as pairs of doubles, each sum hi + lo within
+// 2^-89 of the true value (relative), for |theta| below 2^26; NaN outside
+// that range. The pairs need not be normalised: lo may exceed half an ulp
+// of hi by a few ulps.
 struct CosSinPair {
     DoubleDouble cos;
     DoubleDouble sin;

@@ -67,19 +67,6 @@ inline DoubleDouble dd_add(DoubleDouble a, DoubleDouble b) {
     return fast_two_sum(high.hi, high.lo + low.lo);
 }
 
-// a + b when |a| > |b| and they cannot cancel much (|a + b| >= |a| / 2):
-// relative error below 2 * 2^-106, for half the work of dd_add.
-inline DoubleDouble dd_add_smaller(DoubleDouble a, DoubleDouble b) {
-    const DoubleDouble sum = fast_two_sum(a.hi, b.hi);
-    return fast_two_sum(sum.hi, sum.lo + (a.lo + b.lo));
-}
-
-// The same for a double b with |b| < |a|.
-inline DoubleDouble dd_add_smaller_double(DoubleDouble a, double b) {
-    const DoubleDouble sum = fast_two_sum(a.hi, b);
-    return fast_two_sum(sum.hi, sum.lo + a.lo);
-}
-
 // Relative error below 2 * 2^-106.
 inline DoubleDouble dd_add_double(DoubleDouble a, double b) {
     const DoubleDouble sum = two_sum(a.hi, b);
@@ -87,7 +74,8 @@ inline DoubleDouble dd_add_double(DoubleDouble a, double b) {
 }
 
 // a * b as hi + lo, not renormalised (|lo| may slightly exceed half an ulp
-// of hi), for sums that renormalise anyway. Relative error below 6 * 2^-106.
+// of hi), for sums that renormalise anyway. Relative error below 6 * 2^-106
+// for normalised a and b; a larger lo adds the rounding of its products.
 inline DoubleDouble dd_mul_unnormalised(DoubleDouble a, DoubleDouble b) {
     const DoubleDouble product = two_prod(a.hi, b.hi);
     return DoubleDouble{product.hi, product.lo + (a.hi * b.lo + a.lo * b.hi)};
@@ -97,17 +85,15 @@ inline DoubleDouble dd_mul_unnormalised(DoubleDouble a, DoubleDouble b) {
 // |big.hi + middle.hi| >= |small.hi|, and the result is at least half of
 // |big|: two exact fast_two_sums on the leading parts, and the trailing parts
 // added in plain double. Relative error below 4 * 2^-106.
-inline DoubleDouble dd_sum_of_three(DoubleDouble big, DoubleDouble middle, DoubleDouble small) {
+//
+// Not renormalised: lo may exceed half an ulp of hi by a few ulps. Enough
+// where the pair is only rounded once more as a whole (an addition of hi and
+// lo at a higher precision), and a fast_two_sum shorter on the critical path.
+inline DoubleDouble dd_sum_of_three_unnormalised(DoubleDouble big, DoubleDouble middle, DoubleDouble small) {
     const DoubleDouble first = fast_two_sum(big.hi, middle.hi);
     const DoubleDouble second = fast_two_sum(first.hi, small.hi);
     const double trailing = ((first.lo + second.lo) + (big.lo + middle.lo)) + small.lo;
-    return fast_two_sum(second.hi, trailing);
-}
-
-// Relative error below 7 * 2^-106.
-inline DoubleDouble dd_mul(DoubleDouble a, DoubleDouble b) {
-    const DoubleDouble product = two_prod(a.hi, b.hi);
-    return fast_two_sum(product.hi, product.lo + (a.hi * b.lo + a.lo * b.hi));
+    return DoubleDouble{second.hi, trailing};
 }
 
 }  // namespace

@@ -30,7 +30,8 @@ constexpr mpfr_prec_t kExactBits = 256;
 constexpr double kLargestAngle = 0x1.fffffffffffffp25;  // just below 2^26
 
 // Error bound of the pair before the final rounding, in 64-bit ulps: the
-// code promises 2^-90 relative, which is below 2^-26 ulps.
+// code promises 2^-89 relative, below 2^-25 ulps, and has kept below 2^-26
+// ulps on these angles; held to that, so that any loss of accuracy shows.
 constexpr double kPairBoundUlps = 0x1p-26;
 
 struct Accuracy {
