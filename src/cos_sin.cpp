@@ -24,8 +24,9 @@ bool processor_has_fma() {
 }
 #endif
 
-// Our own cosine and sine rather than the C library's: long double cosl and
-// sinl exist only where long double is the x87 format, and they are slow.
+// Our own cosine and sine rather than the C library's: cosl and sinl give a
+// 64-bit significand only where long double is the x87 format, and even
+// there they are slow and not always correctly rounded.
 // Both arithmetic paths share this code, so they share its digits too.
 CosSinPair cos_sin_double_double(double theta) {
 #if defined(WALK_COS_SIN_FMA_VARIANT)

@@ -59,20 +59,6 @@ inline DoubleDouble two_prod(double a, double b) {
 
 inline DoubleDouble dd_negate(DoubleDouble a) { return DoubleDouble{-a.hi, -a.lo}; }
 
-// Relative error below 3 * 2^-106 (Joldes, Muller and Popescu, 2017).
-inline DoubleDouble dd_add(DoubleDouble a, DoubleDouble b) {
-    DoubleDouble high = two_sum(a.hi, b.hi);
-    const DoubleDouble low = two_sum(a.lo, b.lo);
-    high = fast_two_sum(high.hi, high.lo + low.hi);
-    return fast_two_sum(high.hi, high.lo + low.lo);
-}
-
-// Relative error below 2 * 2^-106.
-inline DoubleDouble dd_add_double(DoubleDouble a, double b) {
-    const DoubleDouble sum = two_sum(a.hi, b);
-    return fast_two_sum(sum.hi, sum.lo + a.lo);
-}
-
 // a * b as hi + lo, not renormalised (|lo| may slightly exceed half an ulp
 // of hi), for sums that renormalise anyway. Relative error below 6 * 2^-106
 // for normalised a and b; a larger lo adds the rounding of its products.
