@@ -65,6 +65,18 @@ inline const CosSin* cached_direction(const DirectionCache& cache, std::int32_t 
 // shared its slot.
 const CosSin& remember_direction(DirectionCache& cache, std::int32_t heading);
 
+// Whether the heading after this turn stays within the band of headings the
+// cache can hold around the current one. A walk that jumps further almost
+// never lands on a heading it has met, and then looking up and filling the
+// cache costs more than it saves: every slot it writes is a cache miss of
+// the processor's own.
+inline bool turn_stays_in_cache_band(std::int32_t turn) {
+    // Shifted by half the band, the turns inside it are 0 .. slots - 1; the
+    // sum wraps in 32 bits, so the negative ones land there too.
+    constexpr auto kSlots = static_cast<std::uint32_t>(kDirectionSlots);
+    return static_cast<std::uint32_t>(static_cast<std::uint32_t>(turn) + kSlots / 2) < kSlots;
+}
+
 // cos_sin(heading_to_radians(heading)), from the cache when it can. The
 // reference stays valid until the cache next changes; the walk reads the
 // pair straight from its slot rather than copying it.

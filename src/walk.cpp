@@ -32,6 +32,7 @@ WalkOutcome follow_steps(StepReader& reader) {
     double x = 0.0;
     double y = 0.0;
     std::int32_t heading = kStartHeading;
+    bool near_last_heading = true;
     StepRecord record;
     WalkOutcome outcome;
     for (;;) {
@@ -40,9 +41,11 @@ WalkOutcome follow_steps(StepReader& reader) {
             outcome.stop = result;
             break;
         }
-        const CosSin& direction = direction_for(*cache, heading);
+        const CosSin direction =
+            near_last_heading ? direction_for(*cache, heading) : cos_sin(heading_to_radians(heading));
         x = move_along(x, record.distance, direction.cos);
         y = move_along(y, record.distance, direction.sin);
+        near_last_heading = turn_stays_in_cache_band(record.turn);
         heading = turn_clockwise(heading, record.turn);
     }
     outcome.position = Position{x, y};

@@ -74,6 +74,16 @@ TEST(DirectionCache, CollidingHeadingsEvictEachOtherAndStayExact) {
     }
 }
 
+TEST(DirectionCache, TheBandCoversHalfTheSlotsEachWay) {
+    EXPECT_TRUE(turn_stays_in_cache_band(0));
+    EXPECT_TRUE(turn_stays_in_cache_band(kSlots / 2 - 1));
+    EXPECT_TRUE(turn_stays_in_cache_band(-(kSlots / 2)));
+    EXPECT_FALSE(turn_stays_in_cache_band(kSlots / 2));
+    EXPECT_FALSE(turn_stays_in_cache_band(-(kSlots / 2) - 1));
+    EXPECT_FALSE(turn_stays_in_cache_band(INT32_MIN));
+    EXPECT_FALSE(turn_stays_in_cache_band(INT32_MAX));
+}
+
 // The walk with the cache against the same records taken one by one with a
 // freshly computed direction each time.
 Position walk_without_cache(const std::vector<StepRecord>& records) {
@@ -133,7 +143,10 @@ INSTANTIATE_TEST_SUITE_P(
                     // Jumps of whole cache widths land on occupied slots.
                     TurnMix{"cache-width jumps", {kSlots, -kSlots, 3 * kSlots, 90, -90, 0}},
                     TurnMix{"full turns and half-way headings", {360, -360, 450, -225, 900}},
-                    TurnMix{"any 32-bit turn", {}}),
+                    TurnMix{"any 32-bit turn", {}},
+                    // Turns at the edge of the band the walk keeps using the
+                    // cache for, and just past it, among small ones.
+                    TurnMix{"band edges", {kSlots / 2 - 1, -(kSlots / 2), kSlots / 2, 1 - kSlots / 2, 1, -1, 0}}),
     [](const testing::TestParamInfo<TurnMix>& info) {
         std::string name = info.param.name;
         for (char& c : name) {
