@@ -78,7 +78,7 @@ private:
     static constexpr int kEnd = -1;
     // Large enough that refills and the records cut by a buffer's edge are
     // rare; small enough to keep the whole program within a few MiB.
-    static constexpr std::size_t kBufferSize = std::size_t{1} << 18;
+    static constexpr std::size_t kBufferSize = std::size_t{1} << 16;
 
     bool read_compact_record(StepRecord& record);
     StepResult next_step_slowly(StepRecord& record);

@@ -24,31 +24,68 @@ std::int32_t turn_clockwise(std::int32_t heading, std::int32_t turn) {
     return static_cast<std::int32_t>(wrapped);
 }
 
-WalkOutcome follow_steps(StepReader& reader) {
-    DirectionCachePtr cache = make_direction_cache();
-    // The state lives in plain locals, and each reader result is looked at
-    // where it was built: copying them whole on every step costs more than
-    // the step's arithmetic.
+namespace {
+
+// A short walk is over before a cache of directions could pay for itself,
+// so the cache is made only once a walk has taken this many steps.
+constexpr std::uint64_t kStepsBeforeCaching = 256;
+constexpr std::uint64_t kNoStepLimit = UINT64_MAX;
+
+// The walk's whole state between two records.
+struct WalkState {
     double x = 0.0;
     double y = 0.0;
     std::int32_t heading = kStartHeading;
-    bool near_last_heading = true;
+    bool near_last_heading = true;  // the last turn stayed within the cache's band
+};
+
+// Takes steps until the terminator or a failure, which it leaves in `stop`
+// and answers true, or until it has taken `limit` steps. `direction_of`
+// gives the cosine and sine for the state's heading, either from the cache
+// or computed into the scratch pair it is handed, so that a cached pair is
+// read where it lies rather than copied. Inlined into each
+// caller, so the state stays in registers: copying the reader's results or
+// the state through memory on every step would cost more than the step.
+template <typename DirectionOf>
+[[gnu::always_inline]] inline bool take_steps(StepReader& reader, WalkState& state, std::uint64_t limit,
+                                              StepResult& stop, DirectionOf direction_of) {
     StepRecord record;
-    WalkOutcome outcome;
-    for (;;) {
+    CosSin scratch;
+    for (std::uint64_t taken = 0; taken < limit; ++taken) {
         StepResult result = reader.next_step(record);
         if (result.status != StepStatus::record || is_terminator(record)) {
-            outcome.stop = result;
-            break;
+            stop = result;
+            return true;
         }
-        const CosSin direction =
-            near_last_heading ? direction_for(*cache, heading) : cos_sin(heading_to_radians(heading));
-        x = move_along(x, record.distance, direction.cos);
-        y = move_along(y, record.distance, direction.sin);
-        near_last_heading = turn_stays_in_cache_band(record.turn);
-        heading = turn_clockwise(heading, record.turn);
+        const CosSin& direction = direction_of(state, scratch);
+        state.x = move_along(state.x, record.distance, direction.cos);
+        state.y = move_along(state.y, record.distance, direction.sin);
+        state.near_last_heading = turn_stays_in_cache_band(record.turn);
+        state.heading = turn_clockwise(state.heading, record.turn);
     }
-    outcome.position = Position{x, y};
+    return false;
+}
+
+const CosSin& computed_direction(const WalkState& state, CosSin& scratch) {
+    scratch = cos_sin(heading_to_radians(state.heading));
+    return scratch;
+}
+
+}  // namespace
+
+WalkOutcome follow_steps(StepReader& reader) {
+    WalkState state;
+    WalkOutcome outcome;
+    bool finished = take_steps(reader, state, kStepsBeforeCaching, outcome.stop, computed_direction);
+    if (!finished) {
+        DirectionCachePtr cache = make_direction_cache();
+        take_steps(reader, state, kNoStepLimit, outcome.stop,
+                   [&cache](const WalkState& s, CosSin& scratch) -> const CosSin& {
+                       return s.near_last_heading ? direction_for(*cache, s.heading)
+                                                  : computed_direction(s, scratch);
+                   });
+    }
+    outcome.position = Position{state.x, state.y};
     reader.close();
     return outcome;
 }

@@ -137,6 +137,22 @@ TEST_P(CachedWalk, PrintsTheSameDigitsAsWithoutTheCache) {
     EXPECT_EQ(std::bit_cast<std::uint64_t>(cached.position.y), std::bit_cast<std::uint64_t>(fresh.y));
 }
 
+// The walk starts without a cache and makes one after a few hundred steps;
+// walks that end around that point must not lose or repeat a step.
+TEST(CachedWalk, WalksEndingAroundTheCachesStartMatch) {
+    for (int length : {1, 255, 256, 257, 258, 513}) {
+        std::vector<StepRecord> records;
+        for (int i = 0; i < length; ++i) records.push_back({(i % 7) + 1, (i % 3 == 0) ? 90 : -45});
+        std::string text = as_text(records);
+        StepReader reader{std::string_view(text)};
+        WalkOutcome walked = follow_steps(reader);
+        ASSERT_TRUE(walked.completed()) << length;
+        Position fresh = walk_without_cache(records);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(walked.position.x), std::bit_cast<std::uint64_t>(fresh.x)) << length;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(walked.position.y), std::bit_cast<std::uint64_t>(fresh.y)) << length;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Turns, CachedWalk,
     testing::Values(TurnMix{"right angles", {0, 90, -90, 180, -180}},
