@@ -249,13 +249,7 @@ StepResult StepReader::failure(int fields, Expected expected) {
 // the record straddles the buffer's end or breaks the pattern, the careful
 // path, a character at a time.
 StepResult StepReader::next_step_slowly(StepRecord& record) {
-    if (read_plain_record(record)) {
-        StepResult result;
-        result.status = StepStatus::record;
-        result.fields_converted = 2;
-        result.where = position();
-        return result;
-    }
+    if (read_plain_record(record)) return record_read();
     skip_whitespace();
     if (peek() == kEnd) {
         StepResult result = failure(0, Expected::nothing);
@@ -268,11 +262,7 @@ StepResult StepReader::next_step_slowly(StepRecord& record) {
     skip_whitespace();
     if (!read_number(record.turn)) return failure(1, Expected::turn_digits);
     skip_whitespace();
-    StepResult result;
-    result.status = StepStatus::record;
-    result.fields_converted = 2;
-    result.where = position();
-    return result;
+    return record_read();
 }
 
 }  // namespace walk

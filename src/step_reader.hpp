@@ -89,6 +89,7 @@ private:
     void skip_whitespace();
     bool read_number(std::int32_t& value);
     TextPosition position() const;
+    StepResult record_read() const;
     StepResult failure(int fields, Expected expected);
 
     std::FILE* file_ = nullptr;
@@ -166,13 +167,18 @@ inline bool StepReader::read_compact_record(StepRecord& record) {
     return true;
 }
 
-inline StepResult StepReader::next_step(StepRecord& record) {
-    if (!read_compact_record(record)) return next_step_slowly(record);
+// The result of a record read in full, whatever path read it.
+inline StepResult StepReader::record_read() const {
     StepResult result;
     result.status = StepStatus::record;
     result.fields_converted = 2;
     result.where = position();
     return result;
+}
+
+inline StepResult StepReader::next_step(StepRecord& record) {
+    if (!read_compact_record(record)) return next_step_slowly(record);
+    return record_read();
 }
 
 }  // namespace walk

@@ -10,13 +10,10 @@ double move_along(double coordinate, std::int32_t distance, Extended factor) {
     return extended_to_double(extended_add(moved, extended_from_double(coordinate)));
 }
 
-Position step_along(Position from, CosSin direction, std::int32_t distance) {
+Position take_step(Position from, std::int32_t heading, std::int32_t distance) {
+    const CosSin direction = cos_sin(heading_to_radians(heading));
     return Position{move_along(from.x, distance, direction.cos),
                     move_along(from.y, distance, direction.sin)};
-}
-
-Position take_step(Position from, std::int32_t heading, std::int32_t distance) {
-    return step_along(from, cos_sin(heading_to_radians(heading)), distance);
 }
 
 std::int32_t turn_clockwise(std::int32_t heading, std::int32_t turn) {

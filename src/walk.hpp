@@ -22,10 +22,6 @@ inline constexpr std::int32_t kStartHeading = 90;
 // extended precision, the result stored as a double.
 double move_along(double coordinate, std::int32_t distance, Extended factor);
 
-// Walks `distance` from `from` in the direction whose cosine and sine are
-// given.
-Position step_along(Position from, CosSin direction, std::int32_t distance);
-
 // Walks `distance` along `heading` from `from`, computing the direction
 // afresh.
 Position take_step(Position from, std::int32_t heading, std::int32_t distance);
