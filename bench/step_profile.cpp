@@ -3,7 +3,7 @@
 //
 //   RECORDS READER_NS HIT_PERCENT COS_SIN_NS WALK_NS
 //
-// READER_NS   StepReader alone, per record (file input, as walk reads it)
+// READER_NS   StepReader alone, per record (file input, in batches as walk reads)
 // HIT_PERCENT share of steps whose direction the cache already held
 // COS_SIN_NS  one cos_sin(heading_to_radians(h)) call, on the file's headings
 // WALK_NS     follow_steps, the whole walk, per record
@@ -57,12 +57,25 @@ int main(int argc, char** argv) {
     {
         walk::StepReader reader(path);
         if (!open_reader(reader, path)) return 1;
-        walk::StepRecord record;
+        // In batches, as the walk reads, with next_step for what a batch leaves.
+        walk::StepRecord batch[64];
+        std::int64_t distance_sum = 0;
         auto start = Clock::now();
-        while (reader.next_step(record).status == walk::StepStatus::record && !walk::is_terminator(record)) {
-            ++records;
+        for (;;) {
+            std::size_t count = reader.next_steps(batch, 64);
+            if (count == 0) {
+                if (reader.next_step(batch[0]).status != walk::StepStatus::record) break;
+                count = 1;
+            }
+            for (std::size_t i = 0; i < count; ++i) distance_sum += batch[i].distance;
+            records += count;
+            if (walk::is_terminator(batch[count - 1])) {
+                --records;
+                break;
+            }
         }
         reader_ns = nanoseconds_since(start);
+        if (distance_sum == 12345) std::puts("");  // keeps the records read
     }
     {
         walk::StepReader reader(path);

@@ -245,6 +245,12 @@ StepResult StepReader::failure(int fields, Expected expected) {
     return result;
 }
 
+std::size_t StepReader::next_steps(StepRecord* records, std::size_t capacity) {
+    std::size_t count = 0;
+    read_usual_records(capacity, [&](const StepRecord& record) { records[count++] = record; });
+    return count;
+}
+
 // The records the compact path leaves: first the plain path, then, when
 // the record straddles the buffer's end or breaks the pattern, the careful
 // path, a character at a time.

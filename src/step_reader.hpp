@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "decimal_word.hpp"
+#include "text_chunk.hpp"
 #include "step_record.hpp"
 
 namespace walk {
@@ -71,6 +72,27 @@ public:
 
     StepResult next_step(StepRecord& record);
 
+    // Reads up to `capacity` records into `records` and answers how many,
+    // stopping early after a 0,0 record. It takes only records of the usual
+    // compact form that it can read many at a time, so it may answer 0 when
+    // records remain: next_step reads whatever comes next. The records, and
+    // the position after them, are those next_step would have given.
+    std::size_t next_steps(StepRecord* records, std::size_t capacity);
+
+    // What next_steps does, handing each record to `take(const StepRecord&)`
+    // as it is read instead of storing it: the caller's work on one record
+    // then overlaps the reading of the next.
+    template <typename Take>
+    std::size_t read_usual_records(std::size_t capacity, Take&& take);
+
+    // Where the next record starts: after a record, the position next_step
+    // reports with it.
+    TextPosition position() const;
+
+    // What next_step answers for the record it has just read; after
+    // next_steps, the answer for the last record it read.
+    StepResult record_read() const;
+
     // Releases the file early; later reads see the end of the data.
     void close();
 
@@ -79,6 +101,9 @@ private:
     // Large enough that refills and the records cut by a buffer's edge are
     // rare; small enough to keep the whole program within a few MiB.
     static constexpr std::size_t kBufferSize = std::size_t{1} << 16;
+    // next_steps looks at a chunk and, for a number starting in it, at the
+    // 16 bytes after that number's first digit.
+    static constexpr std::size_t kChunkReach = 64 + 16;
 
     bool read_compact_record(StepRecord& record);
     StepResult next_step_slowly(StepRecord& record);
@@ -88,8 +113,6 @@ private:
     bool refill();
     void skip_whitespace();
     bool read_number(std::int32_t& value);
-    TextPosition position() const;
-    StepResult record_read() const;
     StepResult failure(int fields, Expected expected);
 
     std::FILE* file_ = nullptr;
@@ -179,6 +202,50 @@ inline StepResult StepReader::record_read() const {
 inline StepResult StepReader::next_step(StepRecord& record) {
     if (!read_compact_record(record)) return next_step_slowly(record);
     return record_read();
+}
+
+// Chunk after chunk, each starting where the last record taken ended, so
+// that its first byte starts a record. A chunk's records are taken in
+// order up to the first one that breaks the usual form; the part of the
+// chunk after the last record taken is looked at again as the start of the
+// next chunk.
+template <typename Take>
+[[gnu::always_inline]] inline std::size_t StepReader::read_usual_records(std::size_t capacity, Take&& take) {
+    std::size_t count = 0;
+    while (count < capacity && end_ - pos_ >= kChunkReach) {
+        const unsigned char* text = data_ + pos_;
+        const ChunkMasks masks = classify_chunk(text);
+        std::uint64_t line_feeds = usual_record_ends(masks);
+        std::uint64_t commas = masks.commas;
+        unsigned start = 0;
+        std::size_t taken = 0;
+        bool stopped = false;
+        while (line_feeds != 0) {
+            const auto line_feed = static_cast<unsigned>(std::countr_zero(line_feeds));
+            const auto comma = static_cast<unsigned>(std::countr_zero(commas));
+            StepRecord record;
+            if (!read_chunk_record(text, masks, start, comma, line_feed, record)) {
+                stopped = true;
+                break;
+            }
+            take(static_cast<const StepRecord&>(record));
+            ++taken;
+            start = line_feed + 1;
+            line_feeds &= line_feeds - 1;
+            commas &= commas - 1;
+            if (is_terminator(record) || count + taken == capacity) {
+                stopped = true;
+                break;
+            }
+        }
+        if (taken == 0) break;
+        count += taken;
+        pos_ += start;
+        line_ += taken;
+        line_start_ = data_offset_ + pos_;
+        if (stopped) break;
+    }
+    return count;
 }
 
 }  // namespace walk

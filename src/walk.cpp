@@ -37,29 +37,63 @@ struct WalkState {
 };
 
 // Takes steps until the terminator or a failure, which it leaves in `stop`
-// and answers true, or until it has taken `limit` steps. `direction_of`
+// and answers true, or until it has read `limit` records. `direction_of`
 // gives the cosine and sine for the state's heading, either from the cache
 // or computed into the scratch pair it is handed, so that a cached pair is
-// read where it lies rather than copied. Inlined into each
-// caller, so the state stays in registers: copying the reader's results or
-// the state through memory on every step would cost more than the step.
+// read where it lies rather than copied. Inlined into each caller, so the
+// state stays in registers: copying the state through memory on every step
+// would cost more than the step.
+//
+// Records of the usual form are stepped as the reader hands them over,
+// many per call; the processor then overlaps the reading of one record with
+// the arithmetic of the last, whose roundings form a chain from step to
+// step. next_step reads whatever else comes.
 template <typename DirectionOf>
 [[gnu::always_inline]] inline bool take_steps(StepReader& reader, WalkState& state, std::uint64_t limit,
                                               StepResult& stop, DirectionOf direction_of) {
-    StepRecord record;
+    // Each coordinate is its own local: kept apart, the two chains of
+    // roundings run side by side; as one pair, each would wait for the other.
+    double x = state.x;
+    double y = state.y;
+    WalkState heading_state = state;
     CosSin scratch;
-    for (std::uint64_t taken = 0; taken < limit; ++taken) {
-        StepResult result = reader.next_step(record);
-        if (result.status != StepStatus::record || is_terminator(record)) {
-            stop = result;
+    bool ended = false;
+    auto step = [&](const StepRecord& record) {
+        if (is_terminator(record)) {
+            ended = true;
+            return;
+        }
+        const CosSin& direction = direction_of(heading_state, scratch);
+        x = move_along(x, record.distance, direction.cos);
+        y = move_along(y, record.distance, direction.sin);
+        heading_state.near_last_heading = turn_stays_in_cache_band(record.turn);
+        heading_state.heading = turn_clockwise(heading_state.heading, record.turn);
+    };
+    auto save_state = [&] {
+        state = heading_state;
+        state.x = x;
+        state.y = y;
+    };
+    while (limit != 0) {
+        std::size_t count = reader.read_usual_records(limit, step);
+        if (count == 0) {
+            StepRecord record;
+            stop = reader.next_step(record);
+            if (stop.status != StepStatus::record) {
+                save_state();
+                return true;
+            }
+            step(record);
+            count = 1;
+        }
+        if (ended) {
+            stop = reader.record_read();
+            save_state();
             return true;
         }
-        const CosSin& direction = direction_of(state, scratch);
-        state.x = move_along(state.x, record.distance, direction.cos);
-        state.y = move_along(state.y, record.distance, direction.sin);
-        state.near_last_heading = turn_stays_in_cache_band(record.turn);
-        state.heading = turn_clockwise(state.heading, record.turn);
+        limit -= count;
     }
+    save_state();
     return false;
 }
 

@@ -1,0 +1,168 @@
+#pragma once
+
+// Many records at once. A chunk of 64 bytes of text is classified with a
+// few vector compares into one bit per byte for each kind of character the
+// usual record holds; the shape of every record in the chunk is then
+// checked with shifts and masks on those bits, and each record's numbers
+// are found from the bit positions of its comma and line feed. Nothing
+// here branches per character, and little per record.
+
+#include <bit>
+#include <cstdint>
+
+#include "decimal_word.hpp"
+#include "step_record.hpp"
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define WALK_CHUNK_SSE2 1
+#endif
+
+namespace walk {
+
+inline constexpr int kChunkBytes = 64;
+
+// Bit i stands for byte i of the chunk.
+struct ChunkMasks {
+    std::uint64_t digits = 0;
+    std::uint64_t commas = 0;
+    std::uint64_t line_feeds = 0;
+    std::uint64_t minus_signs = 0;
+    std::uint64_t plus_signs = 0;
+
+    friend bool operator==(const ChunkMasks&, const ChunkMasks&) = default;
+};
+
+// The high bit of each byte of `word` that equals `c`.
+inline std::uint64_t byte_equal_high_bits(std::uint64_t word, unsigned char c) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    std::uint64_t differences = word ^ (0x0101010101010101u * c);  // zero where equal
+    std::uint64_t nonzero = ((differences & kLow7) + kLow7) | differences;
+    return ~nonzero & kHigh;
+}
+
+// The eight high bits of a word's bytes as eight bits, the first byte's lowest.
+// Each byte's bit is multiplied up to bit 56 + its index; no two partial
+// products meet, so nothing carries into the top byte.
+inline std::uint64_t gather_high_bits(std::uint64_t high_bits) {
+    return ((high_bits >> 7) * 0x0102040810204080u) >> 56;
+}
+
+// The masks a word at a time, in plain integer arithmetic: for processors
+// without the vector compares, and as the reference for them.
+inline ChunkMasks classify_chunk_by_words(const unsigned char* text) {
+    ChunkMasks masks;
+    for (int i = 0; i < kChunkBytes / 8; ++i) {
+        std::uint64_t word = load_text_word(text + 8 * i);
+        int shift = 8 * i;
+        masks.digits |= gather_high_bits(~non_digit_high_bits(word) & 0x8080808080808080u) << shift;
+        masks.commas |= gather_high_bits(byte_equal_high_bits(word, ',')) << shift;
+        masks.line_feeds |= gather_high_bits(byte_equal_high_bits(word, '\n')) << shift;
+        masks.minus_signs |= gather_high_bits(byte_equal_high_bits(word, '-')) << shift;
+        masks.plus_signs |= gather_high_bits(byte_equal_high_bits(word, '+')) << shift;
+    }
+    return masks;
+}
+
+#if defined(WALK_CHUNK_SSE2)
+
+inline std::uint64_t chunk_lane_bits(__m128i matches, int lane) {
+    return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(matches))} << (16 * lane);
+}
+
+// The same masks, sixteen bytes per compare (SSE2, which every x86-64 has).
+inline ChunkMasks classify_chunk(const unsigned char* text) {
+    ChunkMasks masks;
+    // A digit shifted by 128 - '0' becomes -128 .. -119 as a signed byte,
+    // and no other byte lands below -118.
+    const __m128i to_signed_digits = _mm_set1_epi8(static_cast<char>(128 - '0'));
+    const __m128i past_digits = _mm_set1_epi8(-128 + 10);
+    for (int lane = 0; lane < kChunkBytes / 16; ++lane) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16 * lane));
+        __m128i shifted = _mm_add_epi8(bytes, to_signed_digits);
+        masks.digits |= chunk_lane_bits(_mm_cmplt_epi8(shifted, past_digits), lane);
+        masks.commas |= chunk_lane_bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')), lane);
+        masks.line_feeds |= chunk_lane_bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')), lane);
+        masks.minus_signs |= chunk_lane_bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('-')), lane);
+        masks.plus_signs |= chunk_lane_bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('+')), lane);
+    }
+    return masks;
+}
+
+#else
+
+inline ChunkMasks classify_chunk(const unsigned char* text) { return classify_chunk_by_words(text); }
+
+#endif
+
+// Bit i set when an odd number of bits 0 .. i of `bits` are set.
+inline std::uint64_t prefix_parity(std::uint64_t bits) {
+    for (int shift = 1; shift < 64; shift *= 2) bits ^= bits << shift;
+    return bits;
+}
+
+// The line feeds that end usual records, for a chunk that starts where a
+// record starts: the records "[sign]digits,[sign]digits\n" that come one
+// after another from the chunk's first byte, each directly followed, within
+// the chunk, by the first character of another (a digit or a sign). The
+// first byte that breaks this pattern ends the run; the records before it
+// stand.
+//
+// Each test below marks the bytes where the pattern breaks; a record is
+// taken when no mark falls on it or on the byte after it.
+inline std::uint64_t usual_record_ends(const ChunkMasks& masks) {
+    const std::uint64_t separators = masks.commas | masks.line_feeds;
+    const std::uint64_t signs = masks.minus_signs | masks.plus_signs;
+    const std::uint64_t record_starts = 1 | (masks.line_feeds << 1);
+    const std::uint64_t number_starts = record_starts | (masks.commas << 1);
+
+    std::uint64_t breaks = ~(masks.digits | separators | signs);  // no record holds these
+    breaks |= signs & ~number_starts;                   // a sign inside a number
+    breaks |= (signs << 1) & ~masks.digits;             // a sign not followed by a digit
+    breaks |= number_starts & separators;               // an empty number or line
+    breaks |= (separators >> 1) & ~masks.digits;        // a number that ends without a digit
+    // From the chunk's start, the separators must alternate, a comma first:
+    // an odd count at each comma, an even one at each line feed.
+    const std::uint64_t parity = prefix_parity(separators);
+    breaks |= (masks.commas & ~parity) | (masks.line_feeds & parity);
+
+    const std::uint64_t before_first_break = (breaks & (0 - breaks)) - 1;  // all ones when none
+    return masks.line_feeds & (before_first_break >> 1);
+}
+
+// One record of a chunk whose shape usual_record_ends has vouched for: it
+// starts at byte `start`, and its comma and line feed are at `comma` and
+// `line_feed`. False, leaving `record` alone, when a number has more than
+// 15 digits, which the careful path reads.
+[[gnu::always_inline]] inline bool read_chunk_record(const unsigned char* text, const ChunkMasks& masks,
+                                                     unsigned start, unsigned comma, unsigned line_feed,
+                                                     StepRecord& record) {
+    const std::uint64_t signs = masks.minus_signs | masks.plus_signs;
+    const unsigned distance_at = start + static_cast<unsigned>((signs >> start) & 1);
+    const unsigned turn_sign_at = comma + 1;
+    const unsigned turn_at = turn_sign_at + static_cast<unsigned>((signs >> turn_sign_at) & 1);
+    const auto distance_digits = static_cast<int>(comma - distance_at);
+    const auto turn_digits = static_cast<int>(line_feed - turn_at);
+    std::uint32_t distance;
+    std::uint32_t turn;
+    if (distance_digits <= 4 && turn_digits <= 4) {
+        TwoValues values = two_short_values(load_text_word(text + distance_at), distance_digits,
+                                            load_text_word(text + turn_at), turn_digits);
+        distance = values.first;
+        turn = values.second;
+    } else if (distance_digits <= 15 && turn_digits <= 15) {
+        distance = digit_run_value(text + distance_at, distance_digits);
+        turn = digit_run_value(text + turn_at, turn_digits);
+    } else {
+        return false;
+    }
+    // Negated without a branch: the sign's bit becomes all ones or zero.
+    const auto distance_minus = 0u - static_cast<std::uint32_t>((masks.minus_signs >> start) & 1);
+    const auto turn_minus = 0u - static_cast<std::uint32_t>((masks.minus_signs >> turn_sign_at) & 1);
+    record.distance = static_cast<std::int32_t>((distance ^ distance_minus) - distance_minus);
+    record.turn = static_cast<std::int32_t>((turn ^ turn_minus) - turn_minus);
+    return true;
+}
+
+}  // namespace walk
