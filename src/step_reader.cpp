@@ -247,7 +247,10 @@ StepResult StepReader::failure(int fields, Expected expected) {
 
 std::size_t StepReader::next_steps(StepRecord* records, std::size_t capacity) {
     std::size_t count = 0;
-    read_usual_records(capacity, [&](const StepRecord& record) { records[count++] = record; });
+    read_usual_records(capacity, ChunkClassifier{}, [&](const StepRecord& record) {
+        records[count++] = record;
+        return !is_terminator(record);
+    });
     return count;
 }
 

@@ -81,9 +81,12 @@ public:
 
     // What next_steps does, handing each record to `take(const StepRecord&)`
     // as it is read instead of storing it: the caller's work on one record
-    // then overlaps the reading of the next.
-    template <typename Take>
-    std::size_t read_usual_records(std::size_t capacity, Take&& take);
+    // then overlaps the reading of the next. `take` answers whether to go
+    // on; reading stops after a record it answers false for, and next_steps
+    // answers false for a 0,0 record.
+    // `classify` is a ChunkClassifier or another that gives the same masks.
+    template <typename Classify, typename Take>
+    std::size_t read_usual_records(std::size_t capacity, Classify classify, Take&& take);
 
     // Where the next record starts: after a record, the position next_step
     // reports with it.
@@ -209,39 +212,32 @@ inline StepResult StepReader::next_step(StepRecord& record) {
 // order up to the first one that breaks the usual form; the part of the
 // chunk after the last record taken is looked at again as the start of the
 // next chunk.
-template <typename Take>
-[[gnu::always_inline]] inline std::size_t StepReader::read_usual_records(std::size_t capacity, Take&& take) {
+template <typename Classify, typename Take>
+[[gnu::always_inline]] inline std::size_t StepReader::read_usual_records(std::size_t capacity, Classify classify,
+                                                                         Take&& take) {
+    // A record takes at least four bytes, so a chunk holds fewer than this.
+    constexpr std::size_t kMostChunkRecords = kChunkBytes / 4;
     std::size_t count = 0;
     while (count < capacity && end_ - pos_ >= kChunkReach) {
         const unsigned char* text = data_ + pos_;
-        const ChunkMasks masks = classify_chunk(text);
-        std::uint64_t line_feeds = usual_record_ends(masks);
-        std::uint64_t commas = masks.commas;
-        unsigned start = 0;
-        std::size_t taken = 0;
+        ChunkRecords records = usual_records(classify(text));
+        if (capacity - count < kMostChunkRecords) keep_first_records(records, capacity - count);
+        const std::uint64_t offered = records.line_feeds;
         bool stopped = false;
-        while (line_feeds != 0) {
-            const auto line_feed = static_cast<unsigned>(std::countr_zero(line_feeds));
-            const auto comma = static_cast<unsigned>(std::countr_zero(commas));
+        while (records.line_feeds != 0) {
             StepRecord record;
-            if (!read_chunk_record(text, masks, start, comma, line_feed, record)) {
-                stopped = true;
-                break;
-            }
-            take(static_cast<const StepRecord&>(record));
-            ++taken;
-            start = line_feed + 1;
-            line_feeds &= line_feeds - 1;
-            commas &= commas - 1;
-            if (is_terminator(record) || count + taken == capacity) {
+            if (!take_chunk_record(text, records, record) || !take(static_cast<const StepRecord&>(record))) {
                 stopped = true;
                 break;
             }
         }
+        // The line feeds of the records taken: one each.
+        const std::uint64_t taken = offered & ~records.line_feeds;
         if (taken == 0) break;
-        count += taken;
-        pos_ += start;
-        line_ += taken;
+        const auto records_taken = static_cast<std::size_t>(set_bit_count(taken));
+        count += records_taken;
+        pos_ += static_cast<std::size_t>(highest_bit_index(taken) + 1);
+        line_ += records_taken;
         line_start_ = data_offset_ + pos_;
         if (stopped) break;
     }

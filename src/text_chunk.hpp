@@ -8,6 +8,7 @@
 // here branches per character, and little per record.
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 #include "decimal_word.hpp"
@@ -16,6 +17,9 @@
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define WALK_CHUNK_SSE2 1
+#endif
+#if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
 #endif
 
 namespace walk {
@@ -68,7 +72,8 @@ inline ChunkMasks classify_chunk_by_words(const unsigned char* text) {
 #if defined(WALK_CHUNK_SSE2)
 
 inline std::uint64_t chunk_lane_bits(__m128i matches, int lane) {
-    return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(matches))} << (16 * lane);
+    // The mask is 16 bits, never negative.
+    return std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(matches))} << (16 * lane);
 }
 
 // The same masks, sixteen bytes per compare (SSE2, which every x86-64 has).
@@ -96,22 +101,108 @@ inline ChunkMasks classify_chunk(const unsigned char* text) { return classify_ch
 
 #endif
 
+// The walk's loop is compiled a second time for x86-64 processors with AVX2
+// and BMI2 (most made since 2015), and picked at run time. That copy
+// classifies a chunk thirty-two bytes per compare.
+#if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
+#define WALK_WIDE_CHUNKS 1
+#define WALK_WIDE_CHUNKS_TARGET gnu::target("avx2,bmi,bmi2,lzcnt,popcnt")
+
+[[WALK_WIDE_CHUNKS_TARGET]] inline std::uint64_t chunk_half_bits(__m256i matches, int half) {
+    // The mask's 32 bits, taken as unsigned.
+    return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(matches))} << (32 * half);
+}
+
+[[WALK_WIDE_CHUNKS_TARGET]] inline ChunkMasks classify_chunk_wide(const unsigned char* text) {
+    ChunkMasks masks;
+    const __m256i to_signed_digits = _mm256_set1_epi8(static_cast<char>(128 - '0'));
+    const __m256i past_digits = _mm256_set1_epi8(-128 + 10);
+    for (int half = 0; half < kChunkBytes / 32; ++half) {
+        __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 32 * half));
+        __m256i shifted = _mm256_add_epi8(bytes, to_signed_digits);
+        masks.digits |= chunk_half_bits(_mm256_cmpgt_epi8(past_digits, shifted), half);
+        masks.commas |= chunk_half_bits(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(',')), half);
+        masks.line_feeds |= chunk_half_bits(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n')), half);
+        masks.minus_signs |= chunk_half_bits(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('-')), half);
+        masks.plus_signs |= chunk_half_bits(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('+')), half);
+    }
+    return masks;
+}
+
+// Whether this processor runs the wide copy.
+inline bool processor_has_wide_chunks() {
+    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                            __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("lzcnt") &&
+                            __builtin_cpu_supports("popcnt");
+    return has;
+}
+#endif
+
+// The classifiers as types, so that the reader's loop takes one as a
+// template argument and inlines it.
+struct ChunkClassifier {
+    ChunkMasks operator()(const unsigned char* text) const { return classify_chunk(text); }
+};
+
+#if defined(WALK_WIDE_CHUNKS)
+struct WideChunkClassifier {
+    [[WALK_WIDE_CHUNKS_TARGET]] ChunkMasks operator()(const unsigned char* text) const {
+        return classify_chunk_wide(text);
+    }
+};
+#endif
+
+// The index of the lowest and of the highest set bit of `bits`, which must
+// not be 0. std::countr_zero and countl_zero also answer for 0, and pay for
+// it with a test on every record.
+inline int lowest_bit_index(std::uint64_t bits) {
+#if defined(__GNUC__) || defined(__clang__)
+    return __builtin_ctzll(bits);
+#else
+    return std::countr_zero(bits);
+#endif
+}
+
+inline int highest_bit_index(std::uint64_t bits) {
+#if defined(__GNUC__) || defined(__clang__)
+    return 63 - __builtin_clzll(bits);
+#else
+    return 63 - std::countl_zero(bits);
+#endif
+}
+
+// The number of set bits, in plain arithmetic: std::popcount becomes a
+// library call on processors without a popcount instruction.
+inline int set_bit_count(std::uint64_t bits) {
+    bits -= (bits >> 1) & 0x5555555555555555u;
+    bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<int>((bits * 0x0101010101010101u) >> 56);
+}
+
 // Bit i set when an odd number of bits 0 .. i of `bits` are set.
 inline std::uint64_t prefix_parity(std::uint64_t bits) {
     for (int shift = 1; shift < 64; shift *= 2) bits ^= bits << shift;
     return bits;
 }
 
-// The line feeds that end usual records, for a chunk that starts where a
-// record starts: the records "[sign]digits,[sign]digits\n" that come one
-// after another from the chunk's first byte, each directly followed, within
-// the chunk, by the first character of another (a digit or a sign). The
-// first byte that breaks this pattern ends the run; the records before it
-// stand.
+// The usual records of a chunk, as bit masks, for taking one by one.
+struct ChunkRecords {
+    std::uint64_t line_feeds = 0;       // where each record ends
+    std::uint64_t commas = 0;
+    std::uint64_t digit_starts = 0;     // each number's first digit, two a record
+    std::uint64_t negative_starts = 0;  // those of them after a minus sign
+};
+
+// The usual records of a chunk that starts where a record starts: the
+// records "[sign]digits,[sign]digits\n" that come one after another from
+// the chunk's first byte, each directly followed, within the chunk, by the
+// first character of another (a digit or a sign). The first byte that
+// breaks this pattern ends the run; the records before it stand.
 //
 // Each test below marks the bytes where the pattern breaks; a record is
 // taken when no mark falls on it or on the byte after it.
-inline std::uint64_t usual_record_ends(const ChunkMasks& masks) {
+inline ChunkRecords usual_records(const ChunkMasks& masks) {
     const std::uint64_t separators = masks.commas | masks.line_feeds;
     const std::uint64_t signs = masks.minus_signs | masks.plus_signs;
     const std::uint64_t record_starts = 1 | (masks.line_feeds << 1);
@@ -128,22 +219,37 @@ inline std::uint64_t usual_record_ends(const ChunkMasks& masks) {
     breaks |= (masks.commas & ~parity) | (masks.line_feeds & parity);
 
     const std::uint64_t before_first_break = (breaks & (0 - breaks)) - 1;  // all ones when none
-    return masks.line_feeds & (before_first_break >> 1);
+    ChunkRecords records;
+    records.line_feeds = masks.line_feeds & (before_first_break >> 1);
+    // The other masks may hold bits past the last record taken; the records
+    // are taken in order, so those are never reached.
+    records.commas = masks.commas;
+    records.digit_starts = (number_starts & ~signs) | (signs << 1);
+    records.negative_starts = records.digit_starts & (masks.minus_signs << 1);
+    return records;
 }
 
-// One record of a chunk whose shape usual_record_ends has vouched for: it
-// starts at byte `start`, and its comma and line feed are at `comma` and
-// `line_feed`. False, leaving `record` alone, when a number has more than
-// 15 digits, which the careful path reads.
-[[gnu::always_inline]] inline bool read_chunk_record(const unsigned char* text, const ChunkMasks& masks,
-                                                     unsigned start, unsigned comma, unsigned line_feed,
+// Keeps only the first `count` records.
+inline void keep_first_records(ChunkRecords& records, std::size_t count) {
+    std::uint64_t kept = 0;
+    for (std::uint64_t rest = records.line_feeds; rest != 0 && count != 0; rest &= rest - 1, --count) {
+        kept |= rest & (0 - rest);
+    }
+    records.line_feeds = kept;
+}
+
+// Takes the next record of `records` (which must hold one) into `record`.
+// False, taking nothing, when a number has more than 15 digits, which the
+// careful path reads.
+[[gnu::always_inline]] inline bool take_chunk_record(const unsigned char* text, ChunkRecords& records,
                                                      StepRecord& record) {
-    const std::uint64_t signs = masks.minus_signs | masks.plus_signs;
-    const unsigned distance_at = start + static_cast<unsigned>((signs >> start) & 1);
-    const unsigned turn_sign_at = comma + 1;
-    const unsigned turn_at = turn_sign_at + static_cast<unsigned>((signs >> turn_sign_at) & 1);
-    const auto distance_digits = static_cast<int>(comma - distance_at);
-    const auto turn_digits = static_cast<int>(line_feed - turn_at);
+    const int line_feed = lowest_bit_index(records.line_feeds);
+    const int comma = lowest_bit_index(records.commas);
+    const int distance_at = lowest_bit_index(records.digit_starts);
+    const std::uint64_t turn_starts = records.digit_starts & (records.digit_starts - 1);
+    const int turn_at = lowest_bit_index(turn_starts);
+    const int distance_digits = comma - distance_at;
+    const int turn_digits = line_feed - turn_at;
     std::uint32_t distance;
     std::uint32_t turn;
     if (distance_digits <= 4 && turn_digits <= 4) {
@@ -158,10 +264,13 @@ inline std::uint64_t usual_record_ends(const ChunkMasks& masks) {
         return false;
     }
     // Negated without a branch: the sign's bit becomes all ones or zero.
-    const auto distance_minus = 0u - static_cast<std::uint32_t>((masks.minus_signs >> start) & 1);
-    const auto turn_minus = 0u - static_cast<std::uint32_t>((masks.minus_signs >> turn_sign_at) & 1);
+    const auto distance_minus = 0u - static_cast<std::uint32_t>((records.negative_starts >> distance_at) & 1);
+    const auto turn_minus = 0u - static_cast<std::uint32_t>((records.negative_starts >> turn_at) & 1);
     record.distance = static_cast<std::int32_t>((distance ^ distance_minus) - distance_minus);
     record.turn = static_cast<std::int32_t>((turn ^ turn_minus) - turn_minus);
+    records.line_feeds &= records.line_feeds - 1;
+    records.commas &= records.commas - 1;
+    records.digit_starts = turn_starts & (turn_starts - 1);
     return true;
 }
 

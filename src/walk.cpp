@@ -48,9 +48,9 @@ struct WalkState {
 // many per call; the processor then overlaps the reading of one record with
 // the arithmetic of the last, whose roundings form a chain from step to
 // step. next_step reads whatever else comes.
-template <typename DirectionOf>
+template <typename Classify, typename DirectionOf>
 [[gnu::always_inline]] inline bool take_steps(StepReader& reader, WalkState& state, std::uint64_t limit,
-                                              StepResult& stop, DirectionOf direction_of) {
+                                              StepResult& stop, Classify classify, DirectionOf direction_of) {
     // Each coordinate is its own local: kept apart, the two chains of
     // roundings run side by side; as one pair, each would wait for the other.
     double x = state.x;
@@ -58,16 +58,18 @@ template <typename DirectionOf>
     WalkState heading_state = state;
     CosSin scratch;
     bool ended = false;
+    // Takes the step of a record; false for the terminator, which ends the walk.
     auto step = [&](const StepRecord& record) {
         if (is_terminator(record)) {
             ended = true;
-            return;
+            return false;
         }
         const CosSin& direction = direction_of(heading_state, scratch);
         x = move_along(x, record.distance, direction.cos);
         y = move_along(y, record.distance, direction.sin);
         heading_state.near_last_heading = turn_stays_in_cache_band(record.turn);
         heading_state.heading = turn_clockwise(heading_state.heading, record.turn);
+        return true;
     };
     auto save_state = [&] {
         state = heading_state;
@@ -75,7 +77,7 @@ template <typename DirectionOf>
         state.y = y;
     };
     while (limit != 0) {
-        std::size_t count = reader.read_usual_records(limit, step);
+        std::size_t count = reader.read_usual_records(limit, classify, step);
         if (count == 0) {
             StepRecord record;
             stop = reader.next_step(record);
@@ -102,15 +104,15 @@ const CosSin& computed_direction(const WalkState& state, CosSin& scratch) {
     return scratch;
 }
 
-}  // namespace
-
-WalkOutcome follow_steps(StepReader& reader) {
+// The whole walk, with chunks of text classified by `classify`.
+template <typename Classify>
+[[gnu::always_inline]] inline WalkOutcome follow_steps_classified(StepReader& reader, Classify classify) {
     WalkState state;
     WalkOutcome outcome;
-    bool finished = take_steps(reader, state, kStepsBeforeCaching, outcome.stop, computed_direction);
+    bool finished = take_steps(reader, state, kStepsBeforeCaching, outcome.stop, classify, computed_direction);
     if (!finished) {
         DirectionCachePtr cache = make_direction_cache();
-        take_steps(reader, state, kNoStepLimit, outcome.stop,
+        take_steps(reader, state, kNoStepLimit, outcome.stop, classify,
                    [&cache](const WalkState& s, CosSin& scratch) -> const CosSin& {
                        return s.near_last_heading ? direction_for(*cache, s.heading)
                                                   : computed_direction(s, scratch);
@@ -119,6 +121,27 @@ WalkOutcome follow_steps(StepReader& reader) {
     outcome.position = Position{state.x, state.y};
     reader.close();
     return outcome;
+}
+
+WalkOutcome follow_steps_everywhere(StepReader& reader) {
+    return follow_steps_classified(reader, ChunkClassifier{});
+}
+
+#if defined(WALK_WIDE_CHUNKS)
+// The same walk for processors with AVX2 and BMI2: everything inlined here
+// is compiled for them; what is not inlined is called as compiled for all.
+[[WALK_WIDE_CHUNKS_TARGET]] WalkOutcome follow_steps_wide(StepReader& reader) {
+    return follow_steps_classified(reader, WideChunkClassifier{});
+}
+#endif
+
+}  // namespace
+
+WalkOutcome follow_steps(StepReader& reader) {
+#if defined(WALK_WIDE_CHUNKS)
+    if (processor_has_wide_chunks()) return follow_steps_wide(reader);
+#endif
+    return follow_steps_everywhere(reader);
 }
 
 }  // namespace walk
