@@ -50,9 +50,8 @@ struct DirectionCacheDeleter {
 };
 using DirectionCachePtr = std::unique_ptr<DirectionCache, DirectionCacheDeleter>;
 
-// An empty cache. Its zero bytes come from calloc, which for a block this
-// large maps fresh pages without writing them: a short walk does not pay
-// for touching slots it never uses.
+// An empty cache: fresh zeroed memory from the kernel, never written
+// byte by byte (on Linux a huge page where the kernel gives one).
 DirectionCachePtr make_direction_cache();
 
 // The remembered pair for `heading`, or nullptr.
