@@ -106,7 +106,7 @@ inline ChunkMasks classify_chunk(const unsigned char* text) { return classify_ch
 // classifies a chunk thirty-two bytes per compare.
 #if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
 #define WALK_WIDE_CHUNKS 1
-#define WALK_WIDE_CHUNKS_TARGET gnu::target("avx2,bmi,bmi2,lzcnt,popcnt")
+#define WALK_WIDE_CHUNKS_TARGET gnu::target("avx2,bmi,bmi2,popcnt")
 
 [[WALK_WIDE_CHUNKS_TARGET]] inline std::uint64_t chunk_half_bits(__m256i matches, int half) {
     // The mask's 32 bits, taken as unsigned.
@@ -132,8 +132,7 @@ inline ChunkMasks classify_chunk(const unsigned char* text) { return classify_ch
 // Whether this processor runs the wide copy.
 inline bool processor_has_wide_chunks() {
     static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-                            __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("lzcnt") &&
-                            __builtin_cpu_supports("popcnt");
+                            __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
     return has;
 }
 #endif
