@@ -16,6 +16,9 @@ namespace walk::reference {
 struct ReaderCall {
     StepResult result;
     StepRecord record;  // meaningful only when the result is a record
+    // False for a record read in a batch before the batch's last one: a
+    // batch reports the position after its last record only.
+    bool placed = true;
 };
 
 // Calls next_step until it first answers something other than a record,
@@ -26,6 +29,64 @@ std::vector<ReaderCall> read_transcript(Reader& reader, std::size_t calls_after_
     std::vector<ReaderCall> calls;
     std::size_t left_after_stop = calls_after_stop;
     for (;;) {
+        ReaderCall call;
+        call.result = reader.next_step(call.record);
+        if (call.result.status != StepStatus::record) call.record = StepRecord{};
+        calls.push_back(call);
+        if (call.result.status != StepStatus::record) {
+            if (left_after_stop == 0) return calls;
+            --left_after_stop;
+        }
+    }
+}
+
+// What StepReader::next_steps does, with the chunks classified by
+// `classify`: ChunkClassifier, or WideChunkClassifier on a processor that
+// runs it. The walk reads through these same paths.
+template <typename Classify>
+std::size_t next_steps_classified(StepReader& reader, StepRecord* records, std::size_t capacity,
+                                  Classify classify) {
+    std::size_t count = 0;
+    reader.read_usual_records(capacity, classify, [&](const StepRecord& record) {
+        records[count++] = record;
+        return !is_terminator(record);
+    });
+    return count;
+}
+
+// Reads as the walk does, in batches of records (of the capacities given,
+// in turn) through `read_batch(reader, records, capacity)`, and a call to
+// next_step whenever a batch takes nothing; stops like read_transcript.
+// Every record of a batch is one call, placed only when it is the batch's
+// last, with the position the reader reports after the batch.
+template <typename ReadBatch>
+std::vector<ReaderCall> read_transcript_in_batches(StepReader& reader, const std::vector<std::size_t>& capacities,
+                                                   ReadBatch read_batch, std::size_t calls_after_stop = 1) {
+    constexpr std::size_t kMostRecords = 256;
+    std::vector<ReaderCall> calls;
+    std::size_t left_after_stop = calls_after_stop;
+    for (std::size_t turn = 0;; ++turn) {
+        StepRecord records[kMostRecords];
+        std::size_t capacity = capacities[turn % capacities.size()];
+        if (capacity > kMostRecords) capacity = kMostRecords;
+        std::size_t count = read_batch(reader, records, capacity);
+        if (count > capacity) {
+            ReaderCall overrun;
+            overrun.result.status = StepStatus::read_error;
+            overrun.result.error_number = -1;  // a batch over its capacity: never what next_step says
+            calls.push_back(overrun);
+            return calls;
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            ReaderCall call;
+            call.result.status = StepStatus::record;
+            call.result.fields_converted = 2;
+            call.record = records[i];
+            call.placed = i + 1 == count;
+            if (call.placed) call.result = reader.record_read();
+            calls.push_back(call);
+        }
+        if (count != 0) continue;
         ReaderCall call;
         call.result = reader.next_step(call.record);
         if (call.result.status != StepStatus::record) call.record = StepRecord{};
@@ -73,14 +134,19 @@ inline std::string describe_call(const ReaderCall& call) {
     }
     text += " fields=" + std::to_string(r.fields_converted);
     text += " expected=" + std::string(expected_name(r.expected));
-    text += " at " + std::to_string(r.where.line) + ":" + std::to_string(r.where.column);
+    if (call.placed) {
+        text += " at " + std::to_string(r.where.line) + ":" + std::to_string(r.where.column);
+    } else {
+        text += " (inside a batch)";
+    }
     if (r.error_number != 0) text += " errno=" + std::to_string(r.error_number);
     return text;
 }
 
 inline bool same_call(const ReaderCall& a, const ReaderCall& b) {
     return a.result.status == b.result.status && a.result.fields_converted == b.result.fields_converted &&
-           a.result.expected == b.result.expected && a.result.where == b.result.where &&
+           a.result.expected == b.result.expected &&
+           (a.result.where == b.result.where || !a.placed || !b.placed) &&
            a.result.error_number == b.result.error_number && a.record == b.record;
 }
 

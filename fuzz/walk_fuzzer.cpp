@@ -3,7 +3,8 @@
 // For every input it checks that
 // - StepReader, reading from memory and from a file, and the plain
 //   reference reader answer every call alike: records, field counts,
-//   status, expectation and position;
+//   status, expectation and position; and so does StepReader reading in
+//   batches, by each of its ways of classifying a chunk;
 // - the walk stops where the reference says it must: at the first 0,0
 //   record (completed, with a report of two plain decimal lines), or at the
 //   reference's first failure (not completed, with a one-line message that
@@ -26,6 +27,7 @@
 #include "reference_reader.hpp"
 #include "report.hpp"
 #include "step_reader.hpp"
+#include "text_chunk.hpp"
 #include "walk.hpp"
 
 namespace {
@@ -88,6 +90,37 @@ std::vector<ReaderCall> file_transcript(std::string_view bytes) {
     return calls;
 }
 
+// The chunk masks a word at a time, as processors without SSE2 make them.
+struct WordChunkClassifier {
+    walk::ChunkMasks operator()(const unsigned char* text) const { return walk::classify_chunk_by_words(text); }
+};
+
+// StepReader reading `bytes` in batches, by every way of classifying a
+// chunk this processor runs, against the reference transcript.
+void check_batches(std::string_view bytes, const std::vector<ReaderCall>& reference_calls) {
+    // The capacities vary, so that every record is a batch's last sometimes.
+    const std::vector<std::size_t> capacities = {3, 1, 64, 2, 16, 255, 5};
+    auto check = [&](const char* name, auto read_batch) {
+        walk::StepReader reader(bytes);
+        std::vector<ReaderCall> calls = walk::reference::read_transcript_in_batches(reader, capacities, read_batch);
+        std::string difference = walk::reference::first_difference(calls, reference_calls, name);
+        if (!difference.empty()) finding("readers differ at " + difference);
+    };
+    check("next_steps", [](walk::StepReader& r, walk::StepRecord* records, std::size_t capacity) {
+        return r.next_steps(records, capacity);
+    });
+    check("chunks classified by words", [](walk::StepReader& r, walk::StepRecord* records, std::size_t capacity) {
+        return walk::reference::next_steps_classified(r, records, capacity, WordChunkClassifier{});
+    });
+#if defined(WALK_WIDE_CHUNKS)
+    if (walk::processor_has_wide_chunks()) {
+        check("wide chunks", [](walk::StepReader& r, walk::StepRecord* records, std::size_t capacity) {
+            return walk::reference::next_steps_classified(r, records, capacity, walk::WideChunkClassifier{});
+        });
+    }
+#endif
+}
+
 // Index of the call that ends the walk: the first 0,0 record or the first
 // call that is not a record.
 std::size_t walk_end(const std::vector<ReaderCall>& calls) {
@@ -133,6 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!difference.empty()) finding("readers differ at " + difference);
     difference = walk::reference::first_difference(file_transcript(bytes), slow_calls, "file reader");
     if (!difference.empty()) finding("readers differ at " + difference);
+    check_batches(bytes, slow_calls);
 
     check_walk(bytes, slow_calls);
     return 0;

@@ -45,7 +45,9 @@ struct StepResult {
 };
 
 // Reads "distance,turn" records from a text stream, one record per call to
-// next_step, in one pass and in constant memory.
+// next_step, or many per call to next_steps, in one pass and in constant
+// memory. next_steps takes only the usual compact records, a 64-byte chunk
+// of text at a time (see text_chunk.hpp), and leaves the rest to next_step.
 //
 // Three paths read a record, fastest first, each leaving what it cannot take
 // untouched for the next: the compact path (a plain "distance,turn" line,

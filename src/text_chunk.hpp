@@ -195,9 +195,10 @@ struct ChunkRecords {
 
 // The usual records of a chunk that starts where a record starts: the
 // records "[sign]digits,[sign]digits\n" that come one after another from
-// the chunk's first byte, each directly followed, within the chunk, by the
-// first character of another (a digit or a sign). The first byte that
-// breaks this pattern ends the run; the records before it stand.
+// the chunk's first byte, each directly followed, within the chunk, by a
+// digit or by a sign that is not itself followed by a comma or a line feed.
+// The first byte that breaks this pattern ends the run; the records before
+// it stand, and next_step reads what follows.
 //
 // Each test below marks the bytes where the pattern breaks; a record is
 // taken when no mark falls on it or on the byte after it.
@@ -209,9 +210,11 @@ inline ChunkRecords usual_records(const ChunkMasks& masks) {
 
     std::uint64_t breaks = ~(masks.digits | separators | signs);  // no record holds these
     breaks |= signs & ~number_starts;                   // a sign inside a number
-    breaks |= (signs << 1) & ~masks.digits;             // a sign not followed by a digit
     breaks |= number_starts & separators;               // an empty number or line
     breaks |= (separators >> 1) & ~masks.digits;        // a number that ends without a digit
+    // A sign followed by anything but a digit is marked already: a comma or
+    // a line feed after it by the rule just above, another sign as a sign
+    // inside a number, any other byte as one no record holds.
     // From the chunk's start, the separators must alternate, a comma first:
     // an odd count at each comma, an even one at each line feed.
     const std::uint64_t parity = prefix_parity(separators);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "reader_transcript.hpp"
 #include "reference_reader.hpp"
 #include "step_reader.hpp"
+#include "text_chunk.hpp"
 
 namespace walk {
 namespace {
@@ -135,6 +137,122 @@ TEST(StepReaderAgainstReference, AgreesThroughAFileAcrossManyBufferEdges) {
     std::filesystem::remove(path);
     EXPECT_GT(want.size(), 1000u);
     EXPECT_EQ(reference::first_difference(got, want, "file reader"), "");
+}
+
+// Batches: every way the reader takes many records at once, each against
+// the reference, so that a record taken in a batch is the very record
+// next_step would have given, and reading stops in the same place.
+
+// The chunk masks a word at a time, as processors without SSE2 make them.
+struct WordChunkClassifier {
+    ChunkMasks operator()(const unsigned char* text) const { return classify_chunk_by_words(text); }
+};
+
+using BatchRead = std::function<std::size_t(StepReader&, StepRecord*, std::size_t)>;
+
+struct BatchPath {
+    std::string name;
+    BatchRead read;
+};
+
+std::vector<BatchPath> batch_paths() {
+    std::vector<BatchPath> paths = {
+        {"next_steps", [](StepReader& r, StepRecord* records, std::size_t capacity) {
+             return r.next_steps(records, capacity);
+         }},
+        {"chunks classified by words", [](StepReader& r, StepRecord* records, std::size_t capacity) {
+             return reference::next_steps_classified(r, records, capacity, WordChunkClassifier{});
+         }},
+    };
+#if defined(WALK_WIDE_CHUNKS)
+    if (processor_has_wide_chunks()) {
+        paths.push_back({"wide chunks", [](StepReader& r, StepRecord* records, std::size_t capacity) {
+                             return reference::next_steps_classified(r, records, capacity, WideChunkClassifier{});
+                         }});
+    }
+#endif
+    return paths;
+}
+
+// Batches of one record each place every record; the others place a few.
+const std::vector<std::vector<std::size_t>> kCapacityPatterns = {{1}, {3, 1, 64, 2, 16, 255, 5}, {256}};
+
+std::string batch_difference_from_reference(const std::string& bytes, const BatchPath& path,
+                                            const std::vector<std::size_t>& capacities) {
+    StepReader reader{std::string_view(bytes)};
+    return reference::first_difference(reference::read_transcript_in_batches(reader, capacities, path.read),
+                                       reference_calls(bytes), path.name);
+}
+
+TEST(StepReaderBatches, AgreeWithTheReferenceOnGeneratedText) {
+    const unsigned kIrregularShares[] = {0, 2, 10, 50};
+    for (const BatchPath& path : batch_paths()) {
+        for (const auto& capacities : kCapacityPatterns) {
+            for (unsigned share : kIrregularShares) {
+                for (std::uint64_t seed = 1; seed <= 25; ++seed) {
+                    std::string text = TextMaker(seed * 37 + share).make(300 + seed * 211, share);
+                    ASSERT_EQ(batch_difference_from_reference(text, path, capacities), "")
+                        << path.name << ", capacities from " << capacities.front() << ", share " << share
+                        << ", seed " << seed;
+                }
+            }
+        }
+    }
+}
+
+TEST(StepReaderBatches, AgreeWhenEveryPrefixIsCutShort) {
+    std::string text = TextMaker(7).make(500, 10);
+    for (const BatchPath& path : batch_paths()) {
+        for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+            ASSERT_EQ(batch_difference_from_reference(text.substr(0, cut), path, kCapacityPatterns[1]), "")
+                << path.name << ", cut at " << cut;
+        }
+    }
+}
+
+TEST(StepReaderBatches, StopRightAfterATerminatorAndAtTheirCapacity) {
+    // Two terminators among usual records: a batch ends after each, and
+    // never takes more records than asked for.
+    std::string text;
+    for (int i = 1; i <= 40; ++i) text += std::to_string(i) + "," + std::to_string(-i) + "\n";
+    text += "0,0\n";
+    for (int i = 1; i <= 40; ++i) text += std::to_string(i * 7) + ",+" + std::to_string(i) + "\n";
+    text += "-0,+0\n5,5\n";
+    text += std::string(100, ' ');
+    for (const BatchPath& path : batch_paths()) {
+        StepReader reader{std::string_view(text)};
+        StepRecord records[64];
+        std::size_t first = path.read(reader, records, 64);
+        ASSERT_EQ(first, 41u) << path.name;
+        EXPECT_TRUE(is_terminator(records[40])) << path.name;
+        EXPECT_EQ(reader.position(), (TextPosition{42, 1})) << path.name;
+        std::size_t second = path.read(reader, records, 7);
+        ASSERT_EQ(second, 7u) << path.name;
+        EXPECT_EQ(records[6], (StepRecord{49, 7})) << path.name;
+        EXPECT_EQ(reader.position(), (TextPosition{49, 1})) << path.name;
+    }
+}
+
+TEST(StepReaderBatches, AgreeThroughAFileAcrossManyBufferEdges) {
+    std::string text = TextMaker(4048).make(std::size_t{1} << 20, 1);
+    std::string clean;
+    for (char c : text) {
+        if (c != '\x1a') clean += c;
+    }
+    std::vector<ReaderCall> want = reference_calls(clean);
+    auto path = std::filesystem::temp_directory_path() / ("walk_batch_edges.dat." + std::to_string(::getpid()));
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << clean;
+    }
+    for (const BatchPath& batch : batch_paths()) {
+        StepReader reader(path.string().c_str());
+        ASSERT_EQ(reader.open_error(), 0);
+        std::vector<ReaderCall> got = reference::read_transcript_in_batches(reader, kCapacityPatterns[1], batch.read);
+        EXPECT_EQ(reference::first_difference(got, want, batch.name + " from a file"), "");
+    }
+    std::filesystem::remove(path);
+    EXPECT_GT(want.size(), 1000u);
 }
 
 // The word-at-a-time helpers of the fast path, against the obvious loops.
