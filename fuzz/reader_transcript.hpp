@@ -40,20 +40,6 @@ std::vector<ReaderCall> read_transcript(Reader& reader, std::size_t calls_after_
     }
 }
 
-// What StepReader::next_steps does, with the chunks classified by
-// `classify`: ChunkClassifier, or WideChunkClassifier on a processor that
-// runs it. The walk reads through these same paths.
-template <typename Classify>
-std::size_t next_steps_classified(StepReader& reader, StepRecord* records, std::size_t capacity,
-                                  Classify classify) {
-    std::size_t count = 0;
-    reader.read_usual_records(capacity, classify, [&](const StepRecord& record) {
-        records[count++] = record;
-        return !is_terminator(record);
-    });
-    return count;
-}
-
 // Reads as the walk does, in batches of records (of the capacities given,
 // in turn) through `read_batch(reader, records, capacity)`, and a call to
 // next_step whenever a batch takes nothing; stops like read_transcript.

@@ -109,13 +109,17 @@ void check_batches(std::string_view bytes, const std::vector<ReaderCall>& refere
     check("next_steps", [](walk::StepReader& r, walk::StepRecord* records, std::size_t capacity) {
         return r.next_steps(records, capacity);
     });
+    check("chunks classified with ChunkClassifier", [](walk::StepReader& r, walk::StepRecord* records,
+                                                       std::size_t capacity) {
+        return r.next_steps_classified(records, capacity, walk::ChunkClassifier{});
+    });
     check("chunks classified by words", [](walk::StepReader& r, walk::StepRecord* records, std::size_t capacity) {
-        return walk::reference::next_steps_classified(r, records, capacity, WordChunkClassifier{});
+        return r.next_steps_classified(records, capacity, WordChunkClassifier{});
     });
 #if defined(WALK_WIDE_CHUNKS)
     if (walk::processor_has_wide_chunks()) {
         check("wide chunks", [](walk::StepReader& r, walk::StepRecord* records, std::size_t capacity) {
-            return walk::reference::next_steps_classified(r, records, capacity, walk::WideChunkClassifier{});
+            return r.next_steps_classified(records, capacity, walk::WideChunkClassifier{});
         });
     }
 #endif

@@ -245,13 +245,23 @@ StepResult StepReader::failure(int fields, Expected expected) {
     return result;
 }
 
+#if defined(WALK_WIDE_CHUNKS)
+namespace {
+
+// next_steps compiled for processors with AVX2 and BMI2.
+[[WALK_WIDE_CHUNKS_TARGET]] std::size_t next_steps_wide(StepReader& reader, StepRecord* records,
+                                                        std::size_t capacity) {
+    return reader.next_steps_classified(records, capacity, WideChunkClassifier{});
+}
+
+}  // namespace
+#endif
+
 std::size_t StepReader::next_steps(StepRecord* records, std::size_t capacity) {
-    std::size_t count = 0;
-    read_usual_records(capacity, ChunkClassifier{}, [&](const StepRecord& record) {
-        records[count++] = record;
-        return !is_terminator(record);
-    });
-    return count;
+#if defined(WALK_WIDE_CHUNKS)
+    if (processor_has_wide_chunks()) return next_steps_wide(*this, records, capacity);
+#endif
+    return next_steps_classified(records, capacity, ChunkClassifier{});
 }
 
 // The records the compact path leaves: first the plain path, then, when

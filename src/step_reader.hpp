@@ -79,7 +79,14 @@ public:
     // compact form that it can read many at a time, so it may answer 0 when
     // records remain: next_step reads whatever comes next. The records, and
     // the position after them, are those next_step would have given.
+    // On x86-64 processors with AVX2 it classifies chunks 32 bytes per
+    // compare (WideChunkClassifier), elsewhere with ChunkClassifier.
     std::size_t next_steps(StepRecord* records, std::size_t capacity);
+
+    // next_steps with the chunks classified by `classify`, a ChunkClassifier
+    // or another that gives the same masks on this processor.
+    template <typename Classify>
+    std::size_t next_steps_classified(StepRecord* records, std::size_t capacity, Classify classify);
 
     // What next_steps does, handing each record to `take(const StepRecord&)`
     // as it is read instead of storing it: the caller's work on one record
@@ -243,6 +250,18 @@ template <typename Classify, typename Take>
         line_start_ = data_offset_ + pos_;
         if (stopped) break;
     }
+    return count;
+}
+
+template <typename Classify>
+[[gnu::always_inline]] inline std::size_t StepReader::next_steps_classified(StepRecord* records,
+                                                                            std::size_t capacity,
+                                                                            Classify classify) {
+    std::size_t count = 0;
+    read_usual_records(capacity, classify, [&](const StepRecord& record) {
+        records[count++] = record;
+        return !is_terminator(record);
+    });
     return count;
 }
 

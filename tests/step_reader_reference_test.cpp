@@ -160,14 +160,17 @@ std::vector<BatchPath> batch_paths() {
         {"next_steps", [](StepReader& r, StepRecord* records, std::size_t capacity) {
              return r.next_steps(records, capacity);
          }},
+        {"chunks classified with ChunkClassifier", [](StepReader& r, StepRecord* records, std::size_t capacity) {
+             return r.next_steps_classified(records, capacity, ChunkClassifier{});
+         }},
         {"chunks classified by words", [](StepReader& r, StepRecord* records, std::size_t capacity) {
-             return reference::next_steps_classified(r, records, capacity, WordChunkClassifier{});
+             return r.next_steps_classified(records, capacity, WordChunkClassifier{});
          }},
     };
 #if defined(WALK_WIDE_CHUNKS)
     if (processor_has_wide_chunks()) {
         paths.push_back({"wide chunks", [](StepReader& r, StepRecord* records, std::size_t capacity) {
-                             return reference::next_steps_classified(r, records, capacity, WideChunkClassifier{});
+                             return r.next_steps_classified(records, capacity, WideChunkClassifier{});
                          }});
     }
 #endif
