@@ -21,6 +21,20 @@ struct ReaderCall {
     bool placed = true;
 };
 
+// One call of next_step, added to `calls`; true when the transcript ends
+// with it, after `left_after_stop` more calls past the first stop.
+template <typename Reader>
+bool record_next_step(Reader& reader, std::vector<ReaderCall>& calls, std::size_t& left_after_stop) {
+    ReaderCall call;
+    call.result = reader.next_step(call.record);
+    if (call.result.status != StepStatus::record) call.record = StepRecord{};
+    calls.push_back(call);
+    if (call.result.status == StepStatus::record) return false;
+    if (left_after_stop == 0) return true;
+    --left_after_stop;
+    return false;
+}
+
 // Calls next_step until it first answers something other than a record,
 // then `calls_after_stop` more times: the character that stopped a record
 // stays in the stream, so later calls must agree too.
@@ -28,16 +42,9 @@ template <typename Reader>
 std::vector<ReaderCall> read_transcript(Reader& reader, std::size_t calls_after_stop = 1) {
     std::vector<ReaderCall> calls;
     std::size_t left_after_stop = calls_after_stop;
-    for (;;) {
-        ReaderCall call;
-        call.result = reader.next_step(call.record);
-        if (call.result.status != StepStatus::record) call.record = StepRecord{};
-        calls.push_back(call);
-        if (call.result.status != StepStatus::record) {
-            if (left_after_stop == 0) return calls;
-            --left_after_stop;
-        }
+    while (!record_next_step(reader, calls, left_after_stop)) {
     }
+    return calls;
 }
 
 // Reads as the walk does, in batches of records (of the capacities given,
@@ -72,15 +79,7 @@ std::vector<ReaderCall> read_transcript_in_batches(StepReader& reader, const std
             if (call.placed) call.result = reader.record_read();
             calls.push_back(call);
         }
-        if (count != 0) continue;
-        ReaderCall call;
-        call.result = reader.next_step(call.record);
-        if (call.result.status != StepStatus::record) call.record = StepRecord{};
-        calls.push_back(call);
-        if (call.result.status != StepStatus::record) {
-            if (left_after_stop == 0) return calls;
-            --left_after_stop;
-        }
+        if (count == 0 && record_next_step(reader, calls, left_after_stop)) return calls;
     }
 }
 

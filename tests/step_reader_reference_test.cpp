@@ -91,6 +91,23 @@ private:
     std::uint64_t state_;
 };
 
+// No Ctrl-Z may cut a long text short: it would end the data there.
+std::string text_without_ctrl_z(const std::string& text) {
+    std::string clean;
+    for (char c : text) {
+        if (c != '\x1a') clean += c;
+    }
+    return clean;
+}
+
+// `contents` in a file of the temporary directory, named for this process.
+std::filesystem::path write_scratch_file(const std::string& name, const std::string& contents) {
+    auto path = std::filesystem::temp_directory_path() / (name + "." + std::to_string(::getpid()));
+    std::ofstream out(path, std::ios::binary);
+    out << contents;
+    return path;
+}
+
 TEST(StepReaderAgainstReference, AgreesOnGeneratedTextInMemory) {
     // Irregular pieces make most inputs stop at a malformed record early;
     // small shares and mostly-clean inputs carry the reading further.
@@ -119,18 +136,9 @@ TEST(StepReaderAgainstReference, AgreesWhenEveryPrefixIsCutShort) {
 TEST(StepReaderAgainstReference, AgreesThroughAFileAcrossManyBufferEdges) {
     // A few MiB of mostly compact records, read from a file, so that records
     // and irregular pieces straddle every edge of the reader's buffer.
-    std::string text = TextMaker(2024).make(std::size_t{3} << 20, 1);
-    // No Ctrl-Z or malformed piece may cut this one short; make it clean.
-    std::string clean;
-    for (char c : text) {
-        if (c != '\x1a') clean += c;
-    }
+    std::string clean = text_without_ctrl_z(TextMaker(2024).make(std::size_t{3} << 20, 1));
     std::vector<ReaderCall> want = reference_calls(clean);
-    auto path = std::filesystem::temp_directory_path() / ("walk_reference_edges.dat." + std::to_string(::getpid()));
-    {
-        std::ofstream out(path, std::ios::binary);
-        out << clean;
-    }
+    auto path = write_scratch_file("walk_reference_edges.dat", clean);
     StepReader reader(path.string().c_str());
     ASSERT_EQ(reader.open_error(), 0);
     std::vector<ReaderCall> got = reference::read_transcript(reader);
@@ -237,17 +245,9 @@ TEST(StepReaderBatches, StopRightAfterATerminatorAndAtTheirCapacity) {
 }
 
 TEST(StepReaderBatches, AgreeThroughAFileAcrossManyBufferEdges) {
-    std::string text = TextMaker(4048).make(std::size_t{1} << 20, 1);
-    std::string clean;
-    for (char c : text) {
-        if (c != '\x1a') clean += c;
-    }
+    std::string clean = text_without_ctrl_z(TextMaker(4048).make(std::size_t{1} << 20, 1));
     std::vector<ReaderCall> want = reference_calls(clean);
-    auto path = std::filesystem::temp_directory_path() / ("walk_batch_edges.dat." + std::to_string(::getpid()));
-    {
-        std::ofstream out(path, std::ios::binary);
-        out << clean;
-    }
+    auto path = write_scratch_file("walk_batch_edges.dat", clean);
     for (const BatchPath& batch : batch_paths()) {
         StepReader reader(path.string().c_str());
         ASSERT_EQ(reader.open_error(), 0);
