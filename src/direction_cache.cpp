@@ -46,7 +46,9 @@ void* map_huge_page_region() {
     if (tail != 0) munmap(reinterpret_cast<void*>(aligned + kCacheRegionBytes), tail);
     void* region = reinterpret_cast<void*>(aligned);
     // Only advice: without it the region still works, page by page.
+#if defined(MADV_HUGEPAGE)
     madvise(region, kCacheRegionBytes, MADV_HUGEPAGE);
+#endif
     return region;
 }
 
