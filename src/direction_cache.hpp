@@ -19,18 +19,21 @@ namespace walk {
 // A remembered pair is the very value cos_sin gave for that heading, so the
 // walk's digits are the same as without the cache.
 //
-// 2^14 slots of 48 bytes (40 with the portable arithmetic), 768 KiB: a walk in steps of 15 degrees misses only
-// on headings it has never met, and one that turns by any whole degree up
-// to a full turn still finds about two in five.
-inline constexpr int kDirectionSlotBits = 14;
+// 2^15 slots of one 64-byte cache line each, 2 MiB: exactly one huge page
+// (see make_direction_cache), so the memory a long walk holds is the same
+// whether or not the kernel gives huge pages. A walk in steps of 15 degrees
+// misses only on headings it has never met, and one that turns by any whole
+// degree up to a full turn still finds about half.
+inline constexpr int kDirectionSlotBits = 15;
 inline constexpr std::size_t kDirectionSlots = std::size_t{1} << kDirectionSlotBits;
 
 // A slot remembers the heading's bits above the slot index, with the top
 // bit set, so that a slot of all zero bytes is empty and matches nothing.
-struct DirectionSlot {
+struct alignas(64) DirectionSlot {
     std::uint32_t tag;
     CosSin direction;
 };
+static_assert(sizeof(DirectionSlot) == 64, "a slot is one cache line");
 
 struct DirectionCache {
     std::array<DirectionSlot, kDirectionSlots> slots;
