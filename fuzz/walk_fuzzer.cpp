@@ -5,10 +5,11 @@
 //   reference reader answer every call alike: records, field counts,
 //   status, expectation and position; and so does StepReader reading in
 //   batches, by each of its ways of classifying a chunk;
-// - the walk stops where the reference says it must: at the first 0,0
-//   record (completed, with a report of two plain decimal lines), or at the
-//   reference's first failure (not completed, with a one-line message that
-//   names the file and the place);
+// - the walk, in both its compiled copies, stops where the reference says
+//   it must: at the first 0,0 record (completed, with a report of two plain
+//   decimal lines, at the very position a plain walk of the reference's
+//   records reaches), or at the reference's first failure (not completed,
+//   with a one-line message that names the file and the place);
 // - the walk leaves its reader closed.
 // Any breach aborts, which libFuzzer records as a finding.
 
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <sys/mman.h>
@@ -98,7 +100,8 @@ struct WordChunkClassifier {
 // StepReader reading `bytes` in batches, by every way of classifying a
 // chunk this processor runs, against the reference transcript.
 void check_batches(std::string_view bytes, const std::vector<ReaderCall>& reference_calls) {
-    // The capacities vary, so that every record is a batch's last sometimes.
+    // The capacities vary from batch to batch, so that batches end at many
+    // different records.
     const std::vector<std::size_t> capacities = {3, 1, 64, 2, 16, 255, 5};
     auto check = [&](const char* name, auto read_batch) {
         walk::StepReader reader(bytes);
@@ -134,21 +137,42 @@ std::size_t walk_end(const std::vector<ReaderCall>& calls) {
     finding("transcript holds no stop");
 }
 
-void check_walk(std::string_view bytes, const std::vector<ReaderCall>& reference_calls) {
+// Where the reference's records lead, walked the obvious way: each step's
+// direction computed afresh, up to the call that ends the walk.
+walk::Position plain_position(const std::vector<ReaderCall>& calls, std::size_t end) {
+    walk::Position position;
+    std::int32_t heading = walk::kStartHeading;
+    for (std::size_t i = 0; i < end; ++i) {
+        position = walk::take_step(position, heading, calls[i].record.distance);
+        heading = walk::turn_clockwise(heading, calls[i].record.turn);
+    }
+    return position;
+}
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+void check_walk(std::string_view bytes, const std::vector<ReaderCall>& reference_calls,
+                walk::WalkOutcome (*walk_function)(walk::StepReader&), const char* name) {
     walk::StepReader reader(bytes);
-    walk::WalkOutcome outcome = walk::follow_steps(reader);
-    const ReaderCall& end = reference_calls[walk_end(reference_calls)];
+    walk::WalkOutcome outcome = walk_function(reader);
+    const std::size_t end_index = walk_end(reference_calls);
+    const ReaderCall& end = reference_calls[end_index];
     bool should_complete = end.result.status == StepStatus::record;
     if (outcome.completed() != should_complete) {
-        finding(std::string("walk ") + (outcome.completed() ? "completed" : "failed") +
+        finding(std::string(name) + (outcome.completed() ? " completed" : " failed") +
                 "; reference ends with " + walk::reference::describe_call(end));
     }
     if (outcome.completed()) {
         check_report(walk::format_report(outcome.position));
+        walk::Position want = plain_position(reference_calls, end_index);
+        if (!same_bits(outcome.position.x, want.x) || !same_bits(outcome.position.y, want.y)) {
+            finding(std::string(name) + " ends at " + walk::format_report(outcome.position) +
+                    "; the plain walk at " + walk::format_report(want));
+        }
     } else {
         ReaderCall stop{outcome.stop, {}};
         if (!walk::reference::same_call(stop, end)) {
-            finding("walk stopped at " + walk::reference::describe_call(stop) + "; reference: " +
+            finding(std::string(name) + " stopped at " + walk::reference::describe_call(stop) + "; reference: " +
                     walk::reference::describe_call(end));
         }
         check_message(outcome.stop);
@@ -172,6 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!difference.empty()) finding("readers differ at " + difference);
     check_batches(bytes, slow_calls);
 
-    check_walk(bytes, slow_calls);
+    check_walk(bytes, slow_calls, walk::follow_steps, "follow_steps");
+    check_walk(bytes, slow_calls, walk::follow_steps_everywhere, "follow_steps_everywhere");
     return 0;
 }

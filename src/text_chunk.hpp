@@ -212,9 +212,13 @@ inline ChunkRecords usual_records(const ChunkMasks& masks) {
     breaks |= signs & ~number_starts;                   // a sign inside a number
     breaks |= number_starts & separators;               // an empty number or line
     breaks |= (separators >> 1) & ~masks.digits;        // a number that ends without a digit
-    // A sign followed by anything but a digit is marked already: a comma or
-    // a line feed after it by the rule just above, another sign as a sign
-    // inside a number, any other byte as one no record holds.
+    // A sign followed by anything but a digit needs no rule of its own: a
+    // comma or line feed after it marks the sign (the rule just above),
+    // another sign is marked as a sign inside a number, and any other byte
+    // as one no record holds. Either mark ends the run before the record
+    // that holds the sign. The first of these also refuses the record before
+    // a sign that a comma or line feed follows (next_step reads it), which
+    // is why the description above asks that of the sign after a record.
     // From the chunk's start, the separators must alternate, a comma first:
     // an odd count at each comma, an even one at each line feed.
     const std::uint64_t parity = prefix_parity(separators);

@@ -23,8 +23,9 @@ std::int32_t turn_clockwise(std::int32_t heading, std::int32_t turn) {
 
 namespace {
 
-// A short walk is over before a cache of directions could pay for itself,
-// so the cache is made only once a walk has taken this many steps.
+// A short walk is over before a cache of directions could pay for itself
+// (making one maps and zeroes 2 MiB), so the cache is made only once a walk
+// has taken this many steps.
 constexpr std::uint64_t kStepsBeforeCaching = 256;
 constexpr std::uint64_t kNoStepLimit = UINT64_MAX;
 
@@ -37,12 +38,13 @@ struct WalkState {
 };
 
 // Takes steps until the terminator or a failure, which it leaves in `stop`
-// and answers true, or until it has read `limit` records. `direction_of`
-// gives the cosine and sine for the state's heading, either from the cache
-// or computed into the scratch pair it is handed, so that a cached pair is
-// read where it lies rather than copied. Inlined into each caller, so the
-// state stays in registers: copying the state through memory on every step
-// would cost more than the step.
+// and answers true, or until it has read `limit` records.
+// `direction_of(heading, near_last_heading, scratch)` gives the cosine and
+// sine for the heading, either from the cache or computed into the scratch
+// pair it is handed, so that a cached pair is read where it lies rather than
+// copied. Inlined into each caller, and the state held in locals, so that it
+// stays in registers: copying it through memory on every step would cost
+// more than the step.
 //
 // Records of the usual form are stepped as the reader hands them over,
 // many per call; the processor then overlaps the reading of one record with
@@ -55,7 +57,8 @@ template <typename Classify, typename DirectionOf>
     // roundings run side by side; as one pair, each would wait for the other.
     double x = state.x;
     double y = state.y;
-    WalkState heading_state = state;
+    std::int32_t heading = state.heading;
+    bool near_last_heading = state.near_last_heading;
     CosSin scratch;
     bool ended = false;
     // Takes the step of a record; false for the terminator, which ends the walk.
@@ -64,43 +67,37 @@ template <typename Classify, typename DirectionOf>
             ended = true;
             return false;
         }
-        const CosSin& direction = direction_of(heading_state, scratch);
+        const CosSin& direction = direction_of(heading, near_last_heading, scratch);
         x = move_along(x, record.distance, direction.cos);
         y = move_along(y, record.distance, direction.sin);
-        heading_state.near_last_heading = turn_stays_in_cache_band(record.turn);
-        heading_state.heading = turn_clockwise(heading_state.heading, record.turn);
+        near_last_heading = turn_stays_in_cache_band(record.turn);
+        heading = turn_clockwise(heading, record.turn);
         return true;
     };
-    auto save_state = [&] {
-        state = heading_state;
-        state.x = x;
-        state.y = y;
+    auto finish = [&](bool stopped) {
+        state = WalkState{x, y, heading, near_last_heading};
+        return stopped;
     };
     while (limit != 0) {
         std::size_t count = reader.read_usual_records(limit, classify, step);
         if (count == 0) {
             StepRecord record;
             stop = reader.next_step(record);
-            if (stop.status != StepStatus::record) {
-                save_state();
-                return true;
-            }
+            if (stop.status != StepStatus::record) return finish(true);
             step(record);
             count = 1;
         }
         if (ended) {
             stop = reader.record_read();
-            save_state();
-            return true;
+            return finish(true);
         }
         limit -= count;
     }
-    save_state();
-    return false;
+    return finish(false);
 }
 
-const CosSin& computed_direction(const WalkState& state, CosSin& scratch) {
-    scratch = cos_sin(heading_to_radians(state.heading));
+const CosSin& computed_direction(std::int32_t heading, CosSin& scratch) {
+    scratch = cos_sin(heading_to_radians(heading));
     return scratch;
 }
 
@@ -109,22 +106,21 @@ template <typename Classify>
 [[gnu::always_inline]] inline WalkOutcome follow_steps_classified(StepReader& reader, Classify classify) {
     WalkState state;
     WalkOutcome outcome;
-    bool finished = take_steps(reader, state, kStepsBeforeCaching, outcome.stop, classify, computed_direction);
+    bool finished = take_steps(reader, state, kStepsBeforeCaching, outcome.stop, classify,
+                               [](std::int32_t heading, bool, CosSin& scratch) -> const CosSin& {
+                                   return computed_direction(heading, scratch);
+                               });
     if (!finished) {
         DirectionCachePtr cache = make_direction_cache();
         take_steps(reader, state, kNoStepLimit, outcome.stop, classify,
-                   [&cache](const WalkState& s, CosSin& scratch) -> const CosSin& {
-                       return s.near_last_heading ? direction_for(*cache, s.heading)
-                                                  : computed_direction(s, scratch);
+                   [&cache](std::int32_t heading, bool near_last_heading, CosSin& scratch) -> const CosSin& {
+                       return near_last_heading ? direction_for(*cache, heading)
+                                                : computed_direction(heading, scratch);
                    });
     }
     outcome.position = Position{state.x, state.y};
     reader.close();
     return outcome;
-}
-
-WalkOutcome follow_steps_everywhere(StepReader& reader) {
-    return follow_steps_classified(reader, ChunkClassifier{});
 }
 
 #if defined(WALK_WIDE_CHUNKS)
@@ -136,6 +132,10 @@ WalkOutcome follow_steps_everywhere(StepReader& reader) {
 #endif
 
 }  // namespace
+
+WalkOutcome follow_steps_everywhere(StepReader& reader) {
+    return follow_steps_classified(reader, ChunkClassifier{});
+}
 
 WalkOutcome follow_steps(StepReader& reader) {
 #if defined(WALK_WIDE_CHUNKS)

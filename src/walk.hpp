@@ -44,4 +44,9 @@ struct WalkOutcome {
 // from a bounded cache, which changes the speed and never the digits.
 WalkOutcome follow_steps(StepReader& reader);
 
+// follow_steps as compiled for every processor of the target. follow_steps
+// takes a copy compiled for AVX2 and BMI2 where the processor has them;
+// this one lets the tests walk the other copy there too.
+WalkOutcome follow_steps_everywhere(StepReader& reader);
+
 }  // namespace walk

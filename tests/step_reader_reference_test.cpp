@@ -241,6 +241,12 @@ TEST(StepReaderBatches, StopRightAfterATerminatorAndAtTheirCapacity) {
         ASSERT_EQ(second, 7u) << path.name;
         EXPECT_EQ(records[6], (StepRecord{49, 7})) << path.name;
         EXPECT_EQ(reader.position(), (TextPosition{49, 1})) << path.name;
+        // The rest of the second run, up to and with its terminator "-0,+0".
+        std::size_t third = path.read(reader, records, 64);
+        ASSERT_EQ(third, 34u) << path.name;
+        EXPECT_EQ(records[32], (StepRecord{280, 40})) << path.name;
+        EXPECT_TRUE(is_terminator(records[33])) << path.name;
+        EXPECT_EQ(reader.position(), (TextPosition{83, 1})) << path.name;
     }
 }
 
