@@ -36,11 +36,11 @@ inline std::uint64_t non_digit_high_bits(std::uint64_t word) {
     return (((offsets & kLow7) + kToTen) | offsets) & kHigh;
 }
 
-// The high bit of each byte that is a line feed.
-inline std::uint64_t line_feed_high_bits(std::uint64_t word) {
+// The high bit of each byte of `word` that equals `c`.
+inline std::uint64_t byte_equal_high_bits(std::uint64_t word, unsigned char c) {
     constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
     constexpr std::uint64_t kHigh = 0x8080808080808080u;
-    std::uint64_t differences = word ^ 0x0A0A0A0A0A0A0A0Au;  // zero at a line feed
+    std::uint64_t differences = word ^ (0x0101010101010101u * c);  // zero where equal
     // High bit set where the difference is not zero; no carry crosses bytes.
     std::uint64_t nonzero = ((differences & kLow7) + kLow7) | differences;
     return ~nonzero & kHigh;
@@ -49,8 +49,8 @@ inline std::uint64_t line_feed_high_bits(std::uint64_t word) {
 // The index of the first line feed among 16 bytes of text given as two
 // words, or 16 when there is none.
 inline int first_line_feed_index(std::uint64_t low, std::uint64_t high) {
-    int in_low = std::countr_zero(line_feed_high_bits(low)) / 8;
-    int in_high = std::countr_zero(line_feed_high_bits(high)) / 8;
+    int in_low = std::countr_zero(byte_equal_high_bits(low, '\n')) / 8;
+    int in_high = std::countr_zero(byte_equal_high_bits(high, '\n')) / 8;
     return in_low < 8 ? in_low : 8 + in_high;
 }
 
@@ -112,6 +112,17 @@ inline std::uint32_t digit_run_value(const unsigned char* text, int count) {
     std::uint64_t value = std::uint64_t{leading_digits_value(word, 8)} * kPowersOf10[more] +
                           leading_digits_value(load_text_word(text + 8), more);
     return static_cast<std::uint32_t>(value);
+}
+
+// The values modulo 2^32 of two runs of 1 to 15 digits, the first at
+// `first` and the second at `second`; the usual short ones, of at most four
+// digits each, are converted as a pair.
+inline TwoValues two_digit_run_values(const unsigned char* first, int first_count, const unsigned char* second,
+                                      int second_count) {
+    if (first_count <= 4 && second_count <= 4) {
+        return two_short_values(load_text_word(first), first_count, load_text_word(second), second_count);
+    }
+    return TwoValues{digit_run_value(first, first_count), digit_run_value(second, second_count)};
 }
 
 }  // namespace walk

@@ -183,19 +183,9 @@ inline bool StepReader::read_compact_record(StepRecord& record) {
     bool next_starts_record = is_digit_text(next) || next == '-' || next == '+';
     if (turn_digits == 0 || turn_end != line_end || *line_end != '\n' || !next_starts_record) return false;
 
-    // Numbers of at most four digits, the usual ones, are converted as a pair.
-    std::uint32_t distance;
-    std::uint32_t turn;
-    if (distance_digits <= 4 && turn_digits <= 4) {
-        TwoValues values = two_short_values(distance_word, distance_digits, turn_word, turn_digits);
-        distance = values.first;
-        turn = values.second;
-    } else {
-        distance = digit_run_value(distance_text, distance_digits);
-        turn = digit_run_value(turn_text, turn_digits);
-    }
-    record.distance = static_cast<std::int32_t>(first == '-' ? 0u - distance : distance);
-    record.turn = static_cast<std::int32_t>(second == '-' ? 0u - turn : turn);
+    const TwoValues values = two_digit_run_values(distance_text, distance_digits, turn_text, turn_digits);
+    record.distance = static_cast<std::int32_t>(first == '-' ? 0u - values.first : values.first);
+    record.turn = static_cast<std::int32_t>(second == '-' ? 0u - values.second : values.second);
     pos_ = static_cast<std::size_t>(line_end + 1 - data_);
     ++line_;
     line_start_ = data_offset_ + pos_;

@@ -37,15 +37,6 @@ struct ChunkMasks {
     friend bool operator==(const ChunkMasks&, const ChunkMasks&) = default;
 };
 
-// The high bit of each byte of `word` that equals `c`.
-inline std::uint64_t byte_equal_high_bits(std::uint64_t word, unsigned char c) {
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
-    constexpr std::uint64_t kHigh = 0x8080808080808080u;
-    std::uint64_t differences = word ^ (0x0101010101010101u * c);  // zero where equal
-    std::uint64_t nonzero = ((differences & kLow7) + kLow7) | differences;
-    return ~nonzero & kHigh;
-}
-
 // The eight high bits of a word's bytes as eight bits, the first byte's lowest.
 // Each byte's bit is multiplied up to bit 56 + its index; no two partial
 // products meet, so nothing carries into the top byte.
@@ -256,19 +247,10 @@ inline void keep_first_records(ChunkRecords& records, std::size_t count) {
     const int turn_at = lowest_bit_index(turn_starts);
     const int distance_digits = comma - distance_at;
     const int turn_digits = line_feed - turn_at;
-    std::uint32_t distance;
-    std::uint32_t turn;
-    if (distance_digits <= 4 && turn_digits <= 4) {
-        TwoValues values = two_short_values(load_text_word(text + distance_at), distance_digits,
-                                            load_text_word(text + turn_at), turn_digits);
-        distance = values.first;
-        turn = values.second;
-    } else if (distance_digits <= 15 && turn_digits <= 15) {
-        distance = digit_run_value(text + distance_at, distance_digits);
-        turn = digit_run_value(text + turn_at, turn_digits);
-    } else {
-        return false;
-    }
+    if (distance_digits > 15 || turn_digits > 15) return false;
+    const TwoValues values = two_digit_run_values(text + distance_at, distance_digits, text + turn_at, turn_digits);
+    const std::uint32_t distance = values.first;
+    const std::uint32_t turn = values.second;
     // Negated without a branch: the sign's bit becomes all ones or zero.
     const auto distance_minus = 0u - static_cast<std::uint32_t>((records.negative_starts >> distance_at) & 1);
     const auto turn_minus = 0u - static_cast<std::uint32_t>((records.negative_starts >> turn_at) & 1);
