@@ -217,11 +217,20 @@ template <typename Classify, typename Take>
     // A record takes at least four bytes, so a chunk holds fewer than this.
     constexpr std::size_t kMostChunkRecords = kChunkBytes / 4;
     std::size_t count = 0;
-    while (count < capacity && end_ - pos_ >= kChunkReach) {
-        const unsigned char* text = data_ + pos_;
-        ChunkRecords records = usual_records(classify(text));
+    if (capacity == 0 || end_ - pos_ < kChunkReach) return 0;
+    const unsigned char* text = data_ + pos_;
+    ChunkRecords records = usual_records(classify(text));
+    for (;;) {
         if (capacity - count < kMostChunkRecords) keep_first_records(records, capacity - count);
         const std::uint64_t offered = records.line_feeds;
+        if (offered == 0) break;
+        // The next chunk starts after this one's last record once all of
+        // them are taken, as they nearly always are: classifying it now,
+        // before taking them, lets the processor overlap the two.
+        const unsigned char* next_text = text + highest_bit_index(offered) + 1;
+        const bool next_fits = static_cast<std::size_t>(data_ + end_ - next_text) >= kChunkReach;
+        ChunkRecords next_records;
+        if (next_fits) next_records = usual_records(classify(next_text));
         bool stopped = false;
         while (records.line_feeds != 0) {
             StepRecord record;
@@ -238,7 +247,9 @@ template <typename Classify, typename Take>
         pos_ += static_cast<std::size_t>(highest_bit_index(taken) + 1);
         line_ += records_taken;
         line_start_ = data_offset_ + pos_;
-        if (stopped) break;
+        if (stopped || count == capacity || !next_fits) break;
+        text = next_text;
+        records = next_records;
     }
     return count;
 }
