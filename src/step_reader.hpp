@@ -232,7 +232,7 @@ template <typename Classify, typename Take>
         ChunkRecords next_records;
         if (next_fits) next_records = usual_records(classify(next_text));
         bool stopped = false;
-        while (records.line_feeds != 0) {
+        while (records.separators != 0) {
             StepRecord record;
             if (!take_chunk_record(text, records, record) || !take(static_cast<const StepRecord&>(record))) {
                 stopped = true;
@@ -240,7 +240,7 @@ template <typename Classify, typename Take>
             }
         }
         // The line feeds of the records taken: one each.
-        const std::uint64_t taken = offered & ~records.line_feeds;
+        const std::uint64_t taken = offered & ~records.separators;
         if (taken == 0) break;
         const auto records_taken = static_cast<std::size_t>(set_bit_count(taken));
         count += records_taken;

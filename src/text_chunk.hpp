@@ -176,10 +176,15 @@ inline std::uint64_t prefix_parity(std::uint64_t bits) {
     return bits;
 }
 
+// Bits 0 .. i for the highest set bit i of `bits`; none for 0.
+inline std::uint64_t through_last_bit(std::uint64_t bits) {
+    return bits == 0 ? 0 : ~std::uint64_t{0} >> (63 - highest_bit_index(bits));
+}
+
 // The usual records of a chunk, as bit masks, for taking one by one.
 struct ChunkRecords {
     std::uint64_t line_feeds = 0;       // where each record ends
-    std::uint64_t commas = 0;
+    std::uint64_t separators = 0;       // the commas and line feeds of the records not yet taken
     std::uint64_t digit_starts = 0;     // each number's first digit, two a record
     std::uint64_t negative_starts = 0;  // those of them after a minus sign
 };
@@ -218,9 +223,9 @@ inline ChunkRecords usual_records(const ChunkMasks& masks) {
     const std::uint64_t before_first_break = (breaks & (0 - breaks)) - 1;  // all ones when none
     ChunkRecords records;
     records.line_feeds = masks.line_feeds & (before_first_break >> 1);
+    records.separators = separators & through_last_bit(records.line_feeds);
     // The other masks may hold bits past the last record taken; the records
     // are taken in order, so those are never reached.
-    records.commas = masks.commas;
     records.digit_starts = (number_starts & ~signs) | (signs << 1);
     records.negative_starts = records.digit_starts & (masks.minus_signs << 1);
     return records;
@@ -233,6 +238,7 @@ inline void keep_first_records(ChunkRecords& records, std::size_t count) {
         kept |= rest & (0 - rest);
     }
     records.line_feeds = kept;
+    records.separators &= through_last_bit(kept);
 }
 
 // Takes the next record of `records` (which must hold one) into `record`.
@@ -240,8 +246,9 @@ inline void keep_first_records(ChunkRecords& records, std::size_t count) {
 // careful path reads.
 [[gnu::always_inline]] inline bool take_chunk_record(const unsigned char* text, ChunkRecords& records,
                                                      StepRecord& record) {
-    const int line_feed = lowest_bit_index(records.line_feeds);
-    const int comma = lowest_bit_index(records.commas);
+    const int comma = lowest_bit_index(records.separators);
+    const std::uint64_t after_comma = records.separators & (records.separators - 1);
+    const int line_feed = lowest_bit_index(after_comma);
     const int distance_at = lowest_bit_index(records.digit_starts);
     const std::uint64_t turn_starts = records.digit_starts & (records.digit_starts - 1);
     const int turn_at = lowest_bit_index(turn_starts);
@@ -256,8 +263,7 @@ inline void keep_first_records(ChunkRecords& records, std::size_t count) {
     const auto turn_minus = 0u - static_cast<std::uint32_t>((records.negative_starts >> turn_at) & 1);
     record.distance = static_cast<std::int32_t>((distance ^ distance_minus) - distance_minus);
     record.turn = static_cast<std::int32_t>((turn ^ turn_minus) - turn_minus);
-    records.line_feeds &= records.line_feeds - 1;
-    records.commas &= records.commas - 1;
+    records.separators = after_comma & (after_comma - 1);
     records.digit_starts = turn_starts & (turn_starts - 1);
     return true;
 }

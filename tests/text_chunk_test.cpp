@@ -168,8 +168,10 @@ TEST(UsualRecords, GiveEachRecordsValuesOrLeaveLongNumbers) {
         const auto* text = reinterpret_cast<const unsigned char*>(padded.data());
         ChunkRecords records = usual_records(masks_byte_by_byte(text));
         std::size_t at = 0;
-        while (records.line_feeds != 0) {
-            const std::size_t line_feed = static_cast<std::size_t>(std::countr_zero(records.line_feeds));
+        std::uint64_t line_feeds = records.line_feeds;
+        while (records.separators != 0) {
+            const std::size_t line_feed = static_cast<std::size_t>(std::countr_zero(line_feeds));
+            line_feeds &= line_feeds - 1;
             const std::size_t comma = chunk.find(',', at);
             auto value_of = [&](std::size_t from, std::size_t to) {
                 std::string number = chunk.substr(from, to - from);
