@@ -259,10 +259,8 @@ inline void keep_first_records(ChunkRecords& records, std::size_t count) {
     const std::uint32_t distance = values.first;
     const std::uint32_t turn = values.second;
     // Negated without a branch: the sign's bit becomes all ones or zero.
-    const auto distance_minus = 0u - static_cast<std::uint32_t>((records.negative_starts >> distance_at) & 1);
-    const auto turn_minus = 0u - static_cast<std::uint32_t>((records.negative_starts >> turn_at) & 1);
-    record.distance = static_cast<std::int32_t>((distance ^ distance_minus) - distance_minus);
-    record.turn = static_cast<std::int32_t>((turn ^ turn_minus) - turn_minus);
+    record.distance = static_cast<std::int32_t>((records.negative_starts >> distance_at) & 1 ? 0u - distance : distance);
+    record.turn = static_cast<std::int32_t>((records.negative_starts >> turn_at) & 1 ? 0u - turn : turn);
     records.separators = after_comma & (after_comma - 1);
     records.digit_starts = turn_starts & (turn_starts - 1);
     return true;
