@@ -234,7 +234,8 @@ template <typename Classify, typename Take>
         bool stopped = false;
         while (records.separators != 0) {
             StepRecord record;
-            if (!take_chunk_record(text, records, record) || !take(static_cast<const StepRecord&>(record))) {
+            take_chunk_record(text, records, record);
+            if (!take(static_cast<const StepRecord&>(record))) {
                 stopped = true;
                 break;
             }

@@ -190,8 +190,8 @@ struct ChunkRecords {
 };
 
 // The usual records of a chunk that starts where a record starts: the
-// records "[sign]digits,[sign]digits\n" that come one after another from
-// the chunk's first byte, each directly followed, within the chunk, by a
+// records "[sign]digits,[sign]digits\n", with at most 15 digits a number,
+// that come one after another from the chunk's first byte, each directly followed, within the chunk, by a
 // digit or by a sign that is not itself followed by a comma or a line feed.
 // The first byte that breaks this pattern ends the run; the records before
 // it stand, and next_step reads what follows.
@@ -219,6 +219,12 @@ inline ChunkRecords usual_records(const ChunkMasks& masks) {
     // an odd count at each comma, an even one at each line feed.
     const std::uint64_t parity = prefix_parity(separators);
     breaks |= (masks.commas & ~parity) | (masks.line_feeds & parity);
+    // A number of more than 15 digits is left to next_step: a mark on the
+    // sixteenth of sixteen digits in a row, inside the number, so that the
+    // record before it still stands.
+    std::uint64_t digit_runs = masks.digits;  // bit i: bytes i .. i + n - 1 are digits, for n = 1, 2, 4, 8, 16
+    for (int run = 1; run < 16; run *= 2) digit_runs &= digit_runs >> run;
+    breaks |= digit_runs << 15;
 
     const std::uint64_t before_first_break = (breaks & (0 - breaks)) - 1;  // all ones when none
     ChunkRecords records;
@@ -242,9 +248,7 @@ inline void keep_first_records(ChunkRecords& records, std::size_t count) {
 }
 
 // Takes the next record of `records` (which must hold one) into `record`.
-// False, taking nothing, when a number has more than 15 digits, which the
-// careful path reads.
-[[gnu::always_inline]] inline bool take_chunk_record(const unsigned char* text, ChunkRecords& records,
+[[gnu::always_inline]] inline void take_chunk_record(const unsigned char* text, ChunkRecords& records,
                                                      StepRecord& record) {
     const int comma = lowest_bit_index(records.separators);
     const std::uint64_t after_comma = records.separators & (records.separators - 1);
@@ -254,7 +258,6 @@ inline void keep_first_records(ChunkRecords& records, std::size_t count) {
     const int turn_at = lowest_bit_index(turn_starts);
     const int distance_digits = comma - distance_at;
     const int turn_digits = line_feed - turn_at;
-    if (distance_digits > 15 || turn_digits > 15) return false;
     const TwoValues values = two_digit_run_values(text + distance_at, distance_digits, text + turn_at, turn_digits);
     const std::uint32_t distance = values.first;
     const std::uint32_t turn = values.second;
@@ -263,7 +266,6 @@ inline void keep_first_records(ChunkRecords& records, std::size_t count) {
     record.turn = static_cast<std::int32_t>((records.negative_starts >> turn_at) & 1 ? 0u - turn : turn);
     records.separators = after_comma & (after_comma - 1);
     records.digit_starts = turn_starts & (turn_starts - 1);
-    return true;
 }
 
 }  // namespace walk

@@ -96,7 +96,8 @@ std::uint64_t usual_record_ends_one_by_one(const std::string& chunk) {
             if (i < chunk.size() && is_sign(chunk[i])) ++i;
             std::size_t first = i;
             while (i < chunk.size() && is_digit(chunk[i])) ++i;
-            return i > first;
+            // Longer numbers are left to the careful path.
+            return i > first && i - first <= 15;
         };
         if (!number() || i >= chunk.size() || chunk[i] != ',') return ends;
         ++i;
@@ -158,18 +159,19 @@ TEST(UsualRecords, TakeExactlyTheRecordsAPlainReaderWouldFromTheStart) {
     EXPECT_GT(with_records, 40000);
 }
 
-TEST(UsualRecords, GiveEachRecordsValuesOrLeaveLongNumbers) {
+TEST(UsualRecords, GiveEachRecordsValues) {
     std::uint64_t state = 99;
-    int long_ones = 0;
+    int records_seen = 0;
     for (int trial = 0; trial < 20000; ++trial) {
         std::string chunk = random_chunk(state);
         // The bytes past the chunk that a conversion may read.
         std::string padded = chunk + std::string(16, '\n');
         const auto* text = reinterpret_cast<const unsigned char*>(padded.data());
         ChunkRecords records = usual_records(masks_byte_by_byte(text));
-        std::size_t at = 0;
         std::uint64_t line_feeds = records.line_feeds;
+        std::size_t at = 0;
         while (records.separators != 0) {
+            ASSERT_NE(line_feeds, 0u) << trial << ": " << chunk;
             const std::size_t line_feed = static_cast<std::size_t>(std::countr_zero(line_feeds));
             line_feeds &= line_feeds - 1;
             const std::size_t comma = chunk.find(',', at);
@@ -181,24 +183,41 @@ TEST(UsualRecords, GiveEachRecordsValuesOrLeaveLongNumbers) {
                 for (char c : number) magnitude = magnitude * 10u + static_cast<std::uint32_t>(c - '0');
                 return static_cast<std::int32_t>(negative ? 0u - magnitude : magnitude);
             };
-            auto digit_count = [&](std::size_t from, std::size_t to) {
-                return to - from - ((chunk[from] == '-' || chunk[from] == '+') ? 1 : 0);
-            };
             StepRecord record{123, 456};
-            bool taken = take_chunk_record(text, records, record);
-            bool too_long = digit_count(at, comma) > 15 || digit_count(comma + 1, line_feed) > 15;
-            ASSERT_EQ(taken, !too_long) << trial << ": " << chunk;
-            if (!taken) {
-                ++long_ones;
-                EXPECT_EQ(record, (StepRecord{123, 456}));
-                break;
-            }
+            take_chunk_record(text, records, record);
             ASSERT_EQ(record, (StepRecord{value_of(at, comma), value_of(comma + 1, line_feed)}))
                 << trial << ": " << chunk;
+            ++records_seen;
             at = line_feed + 1;
         }
+        // One record taken for each line feed offered.
+        ASSERT_EQ(line_feeds, 0u) << trial << ": " << chunk;
     }
-    EXPECT_GT(long_ones, 100);
+    EXPECT_GT(records_seen, 50000);
+}
+
+// Numbers of 15 digits are the longest taken; with 16 the record is left,
+// and so are those after it, while those before it stand.
+TEST(UsualRecords, LeaveNumbersOfMoreThanFifteenDigits) {
+    struct Case {
+        const char* text;
+        int records;
+    };
+    const Case kCases[] = {
+        {"123456789012345,1\n2,3\n", 2},
+        {"1234567890123456,1\n2,3\n", 0},
+        {"1,-123456789012345\n2,3\n", 2},
+        {"1,-1234567890123456\n2,3\n", 0},
+        {"4,5\n1,0000000000000000\n2,3\n", 1},
+        {"4,5\n6,7\n+00000000000000000001,3\n", 2},
+    };
+    for (const Case& c : kCases) {
+        std::string chunk = c.text;
+        chunk.resize(kChunkBytes + 16, '9');
+        const auto* text = reinterpret_cast<const unsigned char*>(chunk.data());
+        ChunkRecords records = usual_records(masks_byte_by_byte(text));
+        EXPECT_EQ(std::popcount(records.line_feeds), c.records) << c.text;
+    }
 }
 
 TEST(UsualRecords, KeepFirstRecordsKeepsTheLowestLineFeeds) {
@@ -214,6 +233,13 @@ TEST(UsualRecords, KeepFirstRecordsKeepsTheLowestLineFeeds) {
     all.line_feeds = ends;
     keep_first_records(all, 64);
     EXPECT_EQ(all.line_feeds, ends);
+    // The separators left to take go with the records kept.
+    const std::uint64_t commas = 0b0100'0000'1000'0000'0010'0000'0100;
+    ChunkRecords two;
+    two.line_feeds = ends;
+    two.separators = ends | commas;
+    keep_first_records(two, 2);
+    EXPECT_EQ(two.separators, (ends | commas) & 0b1'1111'1111);
 }
 
 TEST(BitHelpers, MatchTheStandardOnes) {
