@@ -33,9 +33,17 @@ struct ChunkMasks {
     std::uint64_t line_feeds = 0;
     std::uint64_t minus_signs = 0;
     std::uint64_t plus_signs = 0;
+    // Bit i set when an odd number of bytes 0 .. i are commas or line feeds.
+    std::uint64_t separator_parity = 0;
 
     friend bool operator==(const ChunkMasks&, const ChunkMasks&) = default;
 };
+
+// Bit i set when an odd number of bits 0 .. i of `bits` are set.
+inline std::uint64_t prefix_parity(std::uint64_t bits) {
+    for (int shift = 1; shift < 64; shift *= 2) bits ^= bits << shift;
+    return bits;
+}
 
 // The eight high bits of a word's bytes as eight bits, the first byte's lowest.
 // Each byte's bit is multiplied up to bit 56 + its index; no two partial
@@ -57,6 +65,7 @@ inline ChunkMasks classify_chunk_by_words(const unsigned char* text) {
         masks.minus_signs |= gather_high_bits(byte_equal_high_bits(word, '-')) << shift;
         masks.plus_signs |= gather_high_bits(byte_equal_high_bits(word, '+')) << shift;
     }
+    masks.separator_parity = prefix_parity(masks.commas | masks.line_feeds);
     return masks;
 }
 
@@ -83,6 +92,7 @@ inline ChunkMasks classify_chunk(const unsigned char* text) {
         masks.minus_signs |= chunk_lane_bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('-')), lane);
         masks.plus_signs |= chunk_lane_bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('+')), lane);
     }
+    masks.separator_parity = prefix_parity(masks.commas | masks.line_feeds);
     return masks;
 }
 
@@ -93,11 +103,12 @@ inline ChunkMasks classify_chunk(const unsigned char* text) { return classify_ch
 #endif
 
 // The walk's loop is compiled a second time for x86-64 processors with AVX2
-// and BMI2 (most made since 2015), and picked at run time. That copy
-// classifies a chunk thirty-two bytes per compare.
+// and BMI2 (most made since 2015; all of them also have the carry-less
+// multiply), and picked at run time. That copy classifies a chunk
+// thirty-two bytes per compare.
 #if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
 #define WALK_WIDE_CHUNKS 1
-#define WALK_WIDE_CHUNKS_TARGET gnu::target("avx2,bmi,bmi2,popcnt")
+#define WALK_WIDE_CHUNKS_TARGET gnu::target("avx2,bmi,bmi2,popcnt,pclmul")
 
 [[WALK_WIDE_CHUNKS_TARGET]] inline std::uint64_t chunk_half_bits(__m256i matches, int half) {
     // The mask's 32 bits, taken as unsigned.
@@ -117,13 +128,19 @@ inline ChunkMasks classify_chunk(const unsigned char* text) { return classify_ch
         masks.minus_signs |= chunk_half_bits(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('-')), half);
         masks.plus_signs |= chunk_half_bits(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('+')), half);
     }
+    // The parity of every prefix at once: a carry-less product with all
+    // ones sums, without carries, each bit with all the bits below it.
+    const __m128i separators = _mm_cvtsi64_si128(static_cast<long long>(masks.commas | masks.line_feeds));
+    const __m128i parity = _mm_clmulepi64_si128(separators, _mm_set1_epi8(-1), 0);
+    masks.separator_parity = static_cast<std::uint64_t>(_mm_cvtsi128_si64(parity));
     return masks;
 }
 
 // Whether this processor runs the wide copy.
 inline bool processor_has_wide_chunks() {
     static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-                            __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+                            __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt") &&
+                            __builtin_cpu_supports("pclmul");
     return has;
 }
 #endif
@@ -170,12 +187,6 @@ inline int set_bit_count(std::uint64_t bits) {
     return static_cast<int>((bits * 0x0101010101010101u) >> 56);
 }
 
-// Bit i set when an odd number of bits 0 .. i of `bits` are set.
-inline std::uint64_t prefix_parity(std::uint64_t bits) {
-    for (int shift = 1; shift < 64; shift *= 2) bits ^= bits << shift;
-    return bits;
-}
-
 // Bits 0 .. i for the highest set bit i of `bits`; none for 0.
 inline std::uint64_t through_last_bit(std::uint64_t bits) {
     return bits == 0 ? 0 : ~std::uint64_t{0} >> (63 - highest_bit_index(bits));
@@ -217,7 +228,7 @@ inline ChunkRecords usual_records(const ChunkMasks& masks) {
     // is why the description above asks that of the sign after a record.
     // From the chunk's start, the separators must alternate, a comma first:
     // an odd count at each comma, an even one at each line feed.
-    const std::uint64_t parity = prefix_parity(separators);
+    const std::uint64_t parity = masks.separator_parity;
     breaks |= (masks.commas & ~parity) | (masks.line_feeds & parity);
     // A number of more than 15 digits is left to next_step: a mark on the
     // sixteenth of sixteen digits in a row, inside the number, so that the

@@ -30,6 +30,11 @@ ChunkMasks masks_byte_by_byte(const unsigned char* text) {
     masks.line_feeds = bits_where(text, [](unsigned char c) { return c == '\n'; });
     masks.minus_signs = bits_where(text, [](unsigned char c) { return c == '-'; });
     masks.plus_signs = bits_where(text, [](unsigned char c) { return c == '+'; });
+    bool odd = false;
+    for (int i = 0; i < kChunkBytes; ++i) {
+        if (text[i] == ',' || text[i] == '\n') odd = !odd;
+        if (odd) masks.separator_parity |= std::uint64_t{1} << i;
+    }
     return masks;
 }
 
