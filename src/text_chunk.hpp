@@ -115,18 +115,39 @@ inline ChunkMasks classify_chunk(const unsigned char* text) { return classify_ch
     return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(matches))} << (32 * half);
 }
 
+// The wide classifier's constants, each one byte 32 times. They are
+// defined in text_chunk.cpp, out of the compiler's sight, so that each is
+// read as the operand of its compare: as constants in sight, each would be
+// built again in a register for every chunk, since the walk's loop calls
+// functions that may overwrite every vector register.
+struct alignas(32) WideBytes {
+    unsigned char bytes[32];
+};
+struct WideChunkConstants {
+    WideBytes to_signed_digits;  // 128 - '0'
+    WideBytes past_digits;       // -128 + 10
+    WideBytes commas;
+    WideBytes line_feeds;
+    WideBytes minus_signs;
+    WideBytes plus_signs;
+};
+extern const WideChunkConstants kWideChunkConstants;
+
+[[WALK_WIDE_CHUNKS_TARGET]] inline __m256i wide_bytes(const WideBytes& bytes) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes.bytes));
+}
+
 [[WALK_WIDE_CHUNKS_TARGET]] inline ChunkMasks classify_chunk_wide(const unsigned char* text) {
     ChunkMasks masks;
-    const __m256i to_signed_digits = _mm256_set1_epi8(static_cast<char>(128 - '0'));
-    const __m256i past_digits = _mm256_set1_epi8(-128 + 10);
+    const WideChunkConstants& c = kWideChunkConstants;
     for (int half = 0; half < kChunkBytes / 32; ++half) {
         __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 32 * half));
-        __m256i shifted = _mm256_add_epi8(bytes, to_signed_digits);
-        masks.digits |= chunk_half_bits(_mm256_cmpgt_epi8(past_digits, shifted), half);
-        masks.commas |= chunk_half_bits(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(',')), half);
-        masks.line_feeds |= chunk_half_bits(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n')), half);
-        masks.minus_signs |= chunk_half_bits(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('-')), half);
-        masks.plus_signs |= chunk_half_bits(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('+')), half);
+        __m256i shifted = _mm256_add_epi8(bytes, wide_bytes(c.to_signed_digits));
+        masks.digits |= chunk_half_bits(_mm256_cmpgt_epi8(wide_bytes(c.past_digits), shifted), half);
+        masks.commas |= chunk_half_bits(_mm256_cmpeq_epi8(bytes, wide_bytes(c.commas)), half);
+        masks.line_feeds |= chunk_half_bits(_mm256_cmpeq_epi8(bytes, wide_bytes(c.line_feeds)), half);
+        masks.minus_signs |= chunk_half_bits(_mm256_cmpeq_epi8(bytes, wide_bytes(c.minus_signs)), half);
+        masks.plus_signs |= chunk_half_bits(_mm256_cmpeq_epi8(bytes, wide_bytes(c.plus_signs)), half);
     }
     // The parity of every prefix at once: a carry-less product with all
     // ones sums, without carries, each bit with all the bits below it.

@@ -1,0 +1,23 @@
+#include "text_chunk.hpp"
+
+namespace walk {
+
+#if defined(WALK_WIDE_CHUNKS)
+
+namespace {
+
+constexpr WideBytes repeated(unsigned char byte) {
+    WideBytes wide{};
+    for (unsigned char& b : wide.bytes) b = byte;
+    return wide;
+}
+
+}  // namespace
+
+const WideChunkConstants kWideChunkConstants = {
+    repeated(128 - '0'), repeated(128 + 10), repeated(','), repeated('\n'), repeated('-'), repeated('+'),
+};
+
+#endif
+
+}  // namespace walk
