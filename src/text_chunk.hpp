@@ -223,8 +223,9 @@ struct ChunkRecords {
 
 // The usual records of a chunk that starts where a record starts: the
 // records "[sign]digits,[sign]digits\n", with at most 15 digits a number,
-// that come one after another from the chunk's first byte, each directly followed, within the chunk, by a
-// digit or by a sign that is not itself followed by a comma or a line feed.
+// that come one after another from the chunk's first byte, each directly
+// followed, within the chunk, by a digit or by a sign that is not itself
+// followed by a comma or a line feed.
 // The first byte that breaks this pattern ends the run; the records before
 // it stand, and next_step reads what follows.
 //
@@ -253,7 +254,8 @@ inline ChunkRecords usual_records(const ChunkMasks& masks) {
     breaks |= (masks.commas & ~parity) | (masks.line_feeds & parity);
     // A number of more than 15 digits is left to next_step: a mark on the
     // sixteenth of sixteen digits in a row, inside the number, so that the
-    // record before it still stands.
+    // record before it still stands. Checked here once for the chunk, not
+    // for each record as it is taken.
     std::uint64_t digit_runs = masks.digits;  // bit i: bytes i .. i + n - 1 are digits, for n = 1, 2, 4, 8, 16
     for (int run = 1; run < 16; run *= 2) digit_runs &= digit_runs >> run;
     breaks |= digit_runs << 15;
@@ -293,7 +295,8 @@ inline void keep_first_records(ChunkRecords& records, std::size_t count) {
     const TwoValues values = two_digit_run_values(text + distance_at, distance_digits, text + turn_at, turn_digits);
     const std::uint32_t distance = values.first;
     const std::uint32_t turn = values.second;
-    // Negated without a branch: the sign's bit becomes all ones or zero.
+    // Written for a conditional move rather than a branch, which would guess
+    // the signs wrong about half the time on a walk that turns both ways.
     record.distance = static_cast<std::int32_t>((records.negative_starts >> distance_at) & 1 ? 0u - distance : distance);
     record.turn = static_cast<std::int32_t>((records.negative_starts >> turn_at) & 1 ? 0u - turn : turn);
     records.separators = after_comma & (after_comma - 1);

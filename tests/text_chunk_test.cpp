@@ -263,6 +263,20 @@ TEST(BitHelpers, MatchTheStandardOnes) {
     EXPECT_EQ(set_bit_count(0), 0);
 }
 
+TEST(BitHelpers, ThroughLastBitFillsUpToTheHighestBit) {
+    EXPECT_EQ(through_last_bit(0), 0u);
+    std::uint64_t state = 5;
+    for (int trial = 0; trial < 20000; ++trial) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        const std::uint64_t bits = state >> (state % 64);
+        std::uint64_t want = 0;
+        for (int i = 0; i < 64; ++i) {
+            if (bits >> i != 0) want |= std::uint64_t{1} << i;
+        }
+        ASSERT_EQ(through_last_bit(bits), want) << bits;
+    }
+}
+
 TEST(BitHelpers, PrefixParityCountsEveryBitBelow) {
     std::uint64_t state = 8;
     for (int trial = 0; trial < 20000; ++trial) {
