@@ -59,7 +59,9 @@ void DirectionCacheDeleter::operator()(DirectionCache* cache) const { munmap(cac
 DirectionCachePtr make_direction_cache() {
     void* memory = map_huge_page_region();
     if (memory == nullptr) throw std::bad_alloc();
-    return DirectionCachePtr(static_cast<DirectionCache*>(memory));
+    DirectionCachePtr cache(static_cast<DirectionCache*>(memory));
+    cache->slots[0].tag = kEmptyFirstSlotTag;
+    return cache;
 }
 
 #else
@@ -69,7 +71,9 @@ void DirectionCacheDeleter::operator()(DirectionCache* cache) const { std::free(
 DirectionCachePtr make_direction_cache() {
     void* memory = std::calloc(1, sizeof(DirectionCache));
     if (memory == nullptr) throw std::bad_alloc();
-    return DirectionCachePtr(static_cast<DirectionCache*>(memory));
+    DirectionCachePtr cache(static_cast<DirectionCache*>(memory));
+    cache->slots[0].tag = kEmptyFirstSlotTag;
+    return cache;
 }
 
 #endif

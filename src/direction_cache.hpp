@@ -27,8 +27,10 @@ namespace walk {
 inline constexpr int kDirectionSlotBits = 15;
 inline constexpr std::size_t kDirectionSlots = std::size_t{1} << kDirectionSlotBits;
 
-// A slot remembers the heading's bits above the slot index, with the top
-// bit set, so that a slot of all zero bytes is empty and matches nothing.
+// A slot remembers its heading whole, so that the lookup compares the
+// heading itself. A new cache is zeroed memory, whose tags would pass for
+// heading 0; that heading can live only in slot 0, so make_direction_cache
+// gives slot 0 the tag 1, which no heading of that slot has.
 struct alignas(64) DirectionSlot {
     std::uint32_t tag;
     CosSin direction;
@@ -44,9 +46,10 @@ inline std::size_t direction_slot_index(std::int32_t heading) {
     return static_cast<std::uint32_t>(heading) & (kDirectionSlots - 1);
 }
 
-inline std::uint32_t direction_tag(std::int32_t heading) {
-    return (static_cast<std::uint32_t>(heading) >> kDirectionSlotBits) | 0x80000000u;
-}
+inline std::uint32_t direction_tag(std::int32_t heading) { return static_cast<std::uint32_t>(heading); }
+
+// The tag of an empty slot 0: its index bits are not 0.
+inline constexpr std::uint32_t kEmptyFirstSlotTag = 1;
 
 struct DirectionCacheDeleter {
     void operator()(DirectionCache* cache) const;
@@ -54,7 +57,8 @@ struct DirectionCacheDeleter {
 using DirectionCachePtr = std::unique_ptr<DirectionCache, DirectionCacheDeleter>;
 
 // An empty cache: fresh zeroed memory from the kernel, never written
-// byte by byte (on Linux a huge page where the kernel gives one).
+// byte by byte (on Linux a huge page where the kernel gives one), but for
+// the tag of slot 0.
 DirectionCachePtr make_direction_cache();
 
 // The remembered pair for `heading`, or nullptr.
