@@ -78,11 +78,12 @@ DirectionCachePtr make_direction_cache() {
 
 #endif
 
-const CosSin& remember_direction(DirectionCache& cache, std::int32_t heading) {
+CosSin remember_direction(DirectionCache& cache, std::int32_t heading) {
     DirectionSlot& slot = cache.slots[direction_slot_index(heading)];
+    const CosSin direction = cos_sin(heading_to_radians(heading));
     slot.tag = direction_tag(heading);
-    slot.direction = cos_sin(heading_to_radians(heading));
-    return slot.direction;
+    slot.direction = split_direction(direction);
+    return direction;
 }
 
 }  // namespace walk

@@ -27,13 +27,50 @@ namespace walk {
 inline constexpr int kDirectionSlotBits = 15;
 inline constexpr std::size_t kDirectionSlots = std::size_t{1} << kDirectionSlotBits;
 
+// A direction as the cache keeps it: the cosine and the sine each as a
+// double and the double that remains. x87 loads an 80-bit value slowly (on
+// the processors measured, about four cycles each, against one for a
+// double), and a cached walk loads two a step; two doubles and an addition
+// cost less.
+//
+// The split is exact. `high` is the value rounded to a double; the rest,
+// value - high, is then exact in extended precision and has at most 11
+// significant bits, so it is a double too; and high + rest, added in
+// extended precision, is the value itself, with nothing to round. (No value
+// comes near the range where a double loses bits, below 2^-1022: the angle
+// is a double, no double but 0 lies within about 2^-61 of a multiple of
+// pi/2, so a cosine or sine is 0 or larger than about 2^-62.)
+struct SplitDirection {
+    double cos_high;
+    double cos_rest;
+    double sin_high;
+    double sin_rest;
+};
+
+inline void split_extended(Extended value, double& high, double& rest) {
+    high = extended_to_double(value);
+    rest = extended_to_double(extended_add(value, extended_from_double(-high)));
+}
+
+inline SplitDirection split_direction(const CosSin& direction) {
+    SplitDirection split;
+    split_extended(direction.cos, split.cos_high, split.cos_rest);
+    split_extended(direction.sin, split.sin_high, split.sin_rest);
+    return split;
+}
+
+inline CosSin joined_direction(const SplitDirection& split) {
+    return CosSin{extended_add(extended_from_double(split.cos_high), extended_from_double(split.cos_rest)),
+                  extended_add(extended_from_double(split.sin_high), extended_from_double(split.sin_rest))};
+}
+
 // A slot remembers its heading whole, so that the lookup compares the
 // heading itself. A new cache is zeroed memory, whose tags would pass for
 // heading 0; that heading can live only in slot 0, so make_direction_cache
 // gives slot 0 the tag 1, which no heading of that slot has.
 struct alignas(64) DirectionSlot {
     std::uint32_t tag;
-    CosSin direction;
+    SplitDirection direction;
 };
 static_assert(sizeof(DirectionSlot) == 64, "a slot is one cache line");
 
@@ -62,14 +99,14 @@ using DirectionCachePtr = std::unique_ptr<DirectionCache, DirectionCacheDeleter>
 DirectionCachePtr make_direction_cache();
 
 // The remembered pair for `heading`, or nullptr.
-inline const CosSin* cached_direction(const DirectionCache& cache, std::int32_t heading) {
+inline const SplitDirection* cached_direction(const DirectionCache& cache, std::int32_t heading) {
     const DirectionSlot& slot = cache.slots[direction_slot_index(heading)];
     return slot.tag == direction_tag(heading) ? &slot.direction : nullptr;
 }
 
 // Computes the pair for `heading` and remembers it, evicting whatever
 // shared its slot.
-const CosSin& remember_direction(DirectionCache& cache, std::int32_t heading);
+CosSin remember_direction(DirectionCache& cache, std::int32_t heading);
 
 // Whether the heading after this turn stays within the band of headings the
 // cache can hold around the current one. A walk that jumps further almost
@@ -83,11 +120,9 @@ inline bool turn_stays_in_cache_band(std::int32_t turn) {
     return static_cast<std::uint32_t>(static_cast<std::uint32_t>(turn) + kSlots / 2) < kSlots;
 }
 
-// cos_sin(heading_to_radians(heading)), from the cache when it can. The
-// reference stays valid until the cache next changes; the walk reads the
-// pair straight from its slot rather than copying it.
-inline const CosSin& direction_for(DirectionCache& cache, std::int32_t heading) {
-    if (const CosSin* cached = cached_direction(cache, heading)) return *cached;
+// cos_sin(heading_to_radians(heading)), from the cache when it can.
+inline CosSin direction_for(DirectionCache& cache, std::int32_t heading) {
+    if (const SplitDirection* cached = cached_direction(cache, heading)) return joined_direction(*cached);
     return remember_direction(cache, heading);
 }
 

@@ -39,12 +39,10 @@ struct WalkState {
 
 // Takes steps until the terminator or a failure, which it leaves in `stop`
 // and answers true, or until it has read `limit` records.
-// `direction_of(heading, near_last_heading, scratch)` gives the cosine and
-// sine for the heading, either from the cache or computed into the scratch
-// pair it is handed, so that a cached pair is read where it lies rather than
-// copied. Inlined into each caller, and the state held in locals, so that it
-// stays in registers: copying it through memory on every step would cost
-// more than the step.
+// `direction_of(heading, near_last_heading)` gives the cosine and sine for
+// the heading, from the cache or computed. Inlined into each caller, and
+// the state held in locals, so that it stays in registers: copying it
+// through memory on every step would cost more than the step.
 //
 // Records of the usual form are stepped as the reader hands them over,
 // many per call; the processor then overlaps the reading of one record with
@@ -59,7 +57,6 @@ template <typename Classify, typename DirectionOf>
     double y = state.y;
     std::int32_t heading = state.heading;
     bool near_last_heading = state.near_last_heading;
-    CosSin scratch;
     bool ended = false;
     // Takes the step of a record; false for the terminator, which ends the walk.
     auto step = [&](const StepRecord& record) {
@@ -67,7 +64,7 @@ template <typename Classify, typename DirectionOf>
             ended = true;
             return false;
         }
-        const CosSin& direction = direction_of(heading, near_last_heading, scratch);
+        const CosSin direction = direction_of(heading, near_last_heading);
         x = move_along(x, record.distance, direction.cos);
         y = move_along(y, record.distance, direction.sin);
         near_last_heading = turn_stays_in_cache_band(record.turn);
@@ -96,10 +93,7 @@ template <typename Classify, typename DirectionOf>
     return finish(false);
 }
 
-const CosSin& computed_direction(std::int32_t heading, CosSin& scratch) {
-    scratch = cos_sin(heading_to_radians(heading));
-    return scratch;
-}
+CosSin computed_direction(std::int32_t heading) { return cos_sin(heading_to_radians(heading)); }
 
 // The whole walk, with chunks of text classified by `classify`.
 template <typename Classify>
@@ -107,15 +101,12 @@ template <typename Classify>
     WalkState state;
     WalkOutcome outcome;
     bool finished = take_steps(reader, state, kStepsBeforeCaching, outcome.stop, classify,
-                               [](std::int32_t heading, bool, CosSin& scratch) -> const CosSin& {
-                                   return computed_direction(heading, scratch);
-                               });
+                               [](std::int32_t heading, bool) { return computed_direction(heading); });
     if (!finished) {
         DirectionCachePtr cache = make_direction_cache();
         take_steps(reader, state, kNoStepLimit, outcome.stop, classify,
-                   [&cache](std::int32_t heading, bool near_last_heading, CosSin& scratch) -> const CosSin& {
-                       return near_last_heading ? direction_for(*cache, heading)
-                                                : computed_direction(heading, scratch);
+                   [&cache](std::int32_t heading, bool near_last_heading) {
+                       return near_last_heading ? direction_for(*cache, heading) : computed_direction(heading);
                    });
     }
     outcome.position = Position{state.x, state.y};

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -53,6 +54,47 @@ TEST(DirectionCache, AnEmptyCacheMatchesNoHeading) {
     }
 }
 
+// The cache keeps each value as two doubles; their sum must give back
+// every bit, for values of any size and for zero.
+TEST(DirectionCache, SplitDirectionsJoinBackExactly) {
+    std::uint64_t state = 21;
+    auto next_double = [&state](int low_exponent, int high_exponent) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        const double significand = 1.0 + static_cast<double>(state >> 12) * 0x1p-52;
+        const int span = high_exponent - low_exponent + 1;
+        const int exponent = low_exponent + static_cast<int>((state >> 4) % static_cast<std::uint64_t>(span));
+        return ((state & 1) != 0 ? -1.0 : 1.0) * std::ldexp(significand, exponent);
+    };
+    for (int trial = 0; trial < 100000; ++trial) {
+        // A product of two doubles rounded to extended precision has all 64
+        // significand bits in play.
+        const Extended a = extended_mul(extended_from_double(next_double(-70, 1)), extended_from_double(next_double(-1, 1)));
+        const Extended b = extended_mul(extended_from_double(next_double(-3, 0)), extended_from_double(next_double(-1, 0)));
+        const CosSin direction{a, b};
+        const CosSin joined = joined_direction(split_direction(direction));
+        ASSERT_TRUE(same_extended(joined.cos, direction.cos)) << trial;
+        ASSERT_TRUE(same_extended(joined.sin, direction.sin)) << trial;
+    }
+    for (std::int32_t heading : {0, 90, 180, -90, 360, INT32_MIN, INT32_MAX}) {
+        const CosSin direction = cos_sin(heading_to_radians(heading));
+        const CosSin joined = joined_direction(split_direction(direction));
+        EXPECT_TRUE(same_extended(joined.cos, direction.cos)) << heading;
+        EXPECT_TRUE(same_extended(joined.sin, direction.sin)) << heading;
+    }
+}
+
+// Every heading of a band, remembered and then found again, bit for bit.
+TEST(DirectionCache, FoundDirectionsAreTheComputedOnes) {
+    auto cache = empty_cache();
+    for (std::int32_t heading = -kSlots / 2; heading < kSlots / 2; ++heading) {
+        remember_direction(*cache, heading);
+    }
+    for (std::int32_t heading = -kSlots / 2; heading < kSlots / 2; ++heading) {
+        ASSERT_NE(cached_direction(*cache, heading), nullptr) << heading;
+        ASSERT_TRUE(direction_is_fresh(*cache, heading));
+    }
+}
+
 TEST(DirectionCache, CollidingHeadingsEvictEachOtherAndStayExact) {
     auto cache = empty_cache();
     const std::int32_t sequences[][6] = {
@@ -64,7 +106,7 @@ TEST(DirectionCache, CollidingHeadingsEvictEachOtherAndStayExact) {
     for (const auto& sequence : sequences) {
         for (std::int32_t heading : sequence) {
             ASSERT_TRUE(direction_is_fresh(*cache, heading));
-            const CosSin* kept = cached_direction(*cache, heading);
+            const SplitDirection* kept = cached_direction(*cache, heading);
             ASSERT_NE(kept, nullptr) << heading;
             EXPECT_EQ(cached_direction(*cache, static_cast<std::int32_t>(
                                                    static_cast<std::uint32_t>(heading) + kDirectionSlots)),
