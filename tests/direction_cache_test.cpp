@@ -18,7 +18,7 @@ namespace walk {
 namespace {
 
 // The same extended value, field for field on the portable type (a cached
-// pair is a copy of the computed one, so even a zero's exponent agrees).
+// pair must give back the computed one exactly, even a zero's exponent).
 template <typename ExtendedType>
 bool same_extended(ExtendedType a, ExtendedType b) {
     if constexpr (std::is_same_v<ExtendedType, long double>) {
