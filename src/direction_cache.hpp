@@ -29,17 +29,18 @@ inline constexpr std::size_t kDirectionSlots = std::size_t{1} << kDirectionSlotB
 
 // A direction as the cache keeps it: the cosine and the sine each as a
 // double and the double that remains. x87 loads an 80-bit value slowly (on
-// the processors measured, about four cycles each, against one for a
+// the processor measured, about four cycles each, against one for a
 // double), and a cached walk loads two a step; two doubles and an addition
 // cost less.
 //
-// The split is exact. `high` is the value rounded to a double; the rest,
-// value - high, is then exact in extended precision and has at most 11
-// significant bits, so it is a double too; and high + rest, added in
-// extended precision, is the value itself, with nothing to round. (No value
-// comes near the range where a double loses bits, below 2^-1022: the angle
-// is a double, no double but 0 lies within about 2^-61 of a multiple of
-// pi/2, so a cosine or sine is 0 or larger than about 2^-62.)
+// The split is exact for +0 and for any value of magnitude 2^-1011 or more.
+// `high` is the value rounded to a double; the rest, value - high, is then
+// exact in extended precision and has at most 11 significant bits, none
+// below 2^-63 of the value, so it is a double too; and high + rest, added
+// in extended precision, is the value itself, with nothing to round. (-0
+// would come back as +0.) Every direction qualifies: the angle is a double,
+// and no double but 0 lies within about 2^-61 of a multiple of pi/2, so a
+// cosine or sine is +0 (the sine of heading 0) or larger than about 2^-62.
 struct SplitDirection {
     double cos_high;
     double cos_rest;

@@ -221,16 +221,19 @@ template <typename Classify, typename Take>
     const unsigned char* text = data_ + pos_;
     ChunkRecords records = usual_records(classify(text));
     for (;;) {
-        if (capacity - count < kMostChunkRecords) keep_first_records(records, capacity - count);
+        const bool near_capacity = capacity - count < kMostChunkRecords;
+        if (near_capacity) keep_first_records(records, capacity - count);
         const std::uint64_t offered = records.line_feeds;
         if (offered == 0) break;
         // The next chunk starts after this one's last record once all of
         // them are taken, as they nearly always are: classifying it now,
-        // before taking them, lets the processor overlap the two.
+        // before taking them, lets the processor overlap the two. Near the
+        // capacity, where this chunk may end the batch, it waits.
         const unsigned char* next_text = text + highest_bit_index(offered) + 1;
         const bool next_fits = static_cast<std::size_t>(data_ + end_ - next_text) >= kChunkReach;
+        const bool classify_ahead = next_fits && !near_capacity;
         ChunkRecords next_records;
-        if (next_fits) next_records = usual_records(classify(next_text));
+        if (classify_ahead) next_records = usual_records(classify(next_text));
         bool stopped = false;
         while (records.separators != 0) {
             StepRecord record;
@@ -240,9 +243,9 @@ template <typename Classify, typename Take>
                 break;
             }
         }
-        // The line feeds of the records taken: one each.
+        // The line feeds of the records taken: one each, and at least one,
+        // since a record offered is taken even when `take` stops after it.
         const std::uint64_t taken = offered & ~records.separators;
-        if (taken == 0) break;
         const auto records_taken = static_cast<std::size_t>(set_bit_count(taken));
         count += records_taken;
         pos_ += static_cast<std::size_t>(highest_bit_index(taken) + 1);
@@ -250,7 +253,7 @@ template <typename Classify, typename Take>
         line_start_ = data_offset_ + pos_;
         if (stopped || count == capacity || !next_fits) break;
         text = next_text;
-        records = next_records;
+        records = classify_ahead ? next_records : usual_records(classify(next_text));
     }
     return count;
 }

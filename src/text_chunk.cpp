@@ -14,8 +14,13 @@ constexpr WideBytes repeated(unsigned char byte) {
 
 }  // namespace
 
-const WideChunkConstants kWideChunkConstants = {
-    repeated(128 - '0'), repeated(128 + 10), repeated(','), repeated('\n'), repeated('-'), repeated('+'),
+constinit const WideChunkConstants kWideChunkConstants = {
+    repeated(128 - '0'),
+    repeated(static_cast<unsigned char>(-128 + 10)),
+    repeated(','),
+    repeated('\n'),
+    repeated('-'),
+    repeated('+'),
 };
 
 #endif

@@ -125,7 +125,7 @@ struct alignas(32) WideBytes {
 };
 struct WideChunkConstants {
     WideBytes to_signed_digits;  // 128 - '0'
-    WideBytes past_digits;       // -128 + 10
+    WideBytes past_digits;       // -128 + 10 as a signed byte, 0x8A
     WideBytes commas;
     WideBytes line_feeds;
     WideBytes minus_signs;
@@ -215,7 +215,7 @@ inline std::uint64_t through_last_bit(std::uint64_t bits) {
 
 // The usual records of a chunk, as bit masks, for taking one by one.
 struct ChunkRecords {
-    std::uint64_t line_feeds = 0;       // where each record ends
+    std::uint64_t line_feeds = 0;       // where each record offered ends; not cleared as records are taken
     std::uint64_t separators = 0;       // the commas and line feeds of the records not yet taken
     std::uint64_t digit_starts = 0;     // each number's first digit, two a record
     std::uint64_t negative_starts = 0;  // those of them after a minus sign

@@ -55,8 +55,13 @@ TEST(DirectionCache, AnEmptyCacheMatchesNoHeading) {
 }
 
 // The cache keeps each value as two doubles; their sum must give back
-// every bit, for values of any size and for zero.
+// every bit, for +0 and for values from 2^-1011 up, of either sign.
 TEST(DirectionCache, SplitDirectionsJoinBackExactly) {
+    auto joins_back = [](Extended value) {
+        const CosSin direction{value, value};
+        const CosSin joined = joined_direction(split_direction(direction));
+        return same_extended(joined.cos, value) && same_extended(joined.sin, value);
+    };
     std::uint64_t state = 21;
     auto next_double = [&state](int low_exponent, int high_exponent) {
         state = state * 6364136223846793005u + 1442695040888963407u;
@@ -67,19 +72,30 @@ TEST(DirectionCache, SplitDirectionsJoinBackExactly) {
     };
     for (int trial = 0; trial < 100000; ++trial) {
         // A product of two doubles rounded to extended precision has all 64
-        // significand bits in play.
-        const Extended a = extended_mul(extended_from_double(next_double(-70, 1)), extended_from_double(next_double(-1, 1)));
-        const Extended b = extended_mul(extended_from_double(next_double(-3, 0)), extended_from_double(next_double(-1, 0)));
-        const CosSin direction{a, b};
-        const CosSin joined = joined_direction(split_direction(direction));
-        ASSERT_TRUE(same_extended(joined.cos, direction.cos)) << trial;
-        ASSERT_TRUE(same_extended(joined.sin, direction.sin)) << trial;
+        // significand bits in play; the first factor's exponent spans the
+        // whole range the split holds for, the second's is 0.
+        const Extended value =
+            extended_mul(extended_from_double(next_double(-1000, 2)), extended_from_double(next_double(0, 0)));
+        ASSERT_TRUE(joins_back(value)) << trial;
     }
+    // All 64 significand bits set, which rounds up to the next power of two
+    // as a double; and the smallest magnitude the split holds for.
+    const Extended all_ones = extended_add(extended_from_double(1.0), extended_from_double(-0x1p-64));
+    const Extended smallest = extended_mul(all_ones, extended_from_double(0x1p-1010));
+    for (Extended value : {all_ones, extended_mul(all_ones, extended_from_double(-1.0)), smallest,
+                           extended_from_double(0.0), extended_from_double(0x1p-1011)}) {
+        EXPECT_TRUE(joins_back(value));
+    }
+    // -0 comes back as +0, which is why no direction may be -0.
+    const CosSin minus_zero{extended_from_double(-0.0), extended_from_double(-0.0)};
+    EXPECT_EQ(std::signbit(extended_to_double(joined_direction(split_direction(minus_zero)).cos)), false);
     for (std::int32_t heading : {0, 90, 180, -90, 360, INT32_MIN, INT32_MAX}) {
         const CosSin direction = cos_sin(heading_to_radians(heading));
         const CosSin joined = joined_direction(split_direction(direction));
         EXPECT_TRUE(same_extended(joined.cos, direction.cos)) << heading;
         EXPECT_TRUE(same_extended(joined.sin, direction.sin)) << heading;
+        EXPECT_FALSE(std::signbit(extended_to_double(direction.sin)) && extended_to_double(direction.sin) == 0.0)
+            << heading;
     }
 }
 

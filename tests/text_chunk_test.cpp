@@ -225,6 +225,33 @@ TEST(UsualRecords, LeaveNumbersOfMoreThanFifteenDigits) {
     }
 }
 
+// The same at the chunk's end, where the search for sixteen digits in a row
+// has the fewest bytes to look at: a long number whose line feed is byte 62,
+// the last a record can end on, with the next record starting on byte 63.
+TEST(UsualRecords, LeaveLongNumbersAtTheChunksEnd) {
+    std::string eleven_short;
+    for (int i = 0; i < 11; ++i) eleven_short += "1,1\n";  // 44 bytes
+    struct Case {
+        std::string text;
+        int records;
+    };
+    const Case kCases[] = {
+        {"10,1\n" + eleven_short.substr(4) + "123456789012345,1\n", 12},
+        {eleven_short + "1234567890123456,1\n", 11},
+        {eleven_short + "1,1234567890123456\n", 11},
+        {"10,1\n" + eleven_short.substr(4) + "1,-12345678901234\n", 12},
+    };
+    for (const Case& c : kCases) {
+        ASSERT_EQ(c.text.size(), 63u) << c.text;
+        std::string chunk = c.text + "2,3\n" + std::string(16, '\n');
+        const auto* text = reinterpret_cast<const unsigned char*>(chunk.data());
+        for (const auto& [name, classify] : classifiers()) {
+            ChunkRecords records = usual_records(classify(text));
+            EXPECT_EQ(std::popcount(records.line_feeds), c.records) << name << ": " << c.text;
+        }
+    }
+}
+
 TEST(UsualRecords, KeepFirstRecordsKeepsTheLowestLineFeeds) {
     const std::uint64_t ends = 0b1001'0100'0010'0001'0000'1000;
     const std::uint64_t kept[] = {0, 0b1000, 0b1'0000'1000, 0b10'0001'0000'1000};
@@ -238,13 +265,22 @@ TEST(UsualRecords, KeepFirstRecordsKeepsTheLowestLineFeeds) {
     all.line_feeds = ends;
     keep_first_records(all, 64);
     EXPECT_EQ(all.line_feeds, ends);
-    // The separators left to take go with the records kept.
-    const std::uint64_t commas = 0b0100'0000'1000'0000'0010'0000'0100;
-    ChunkRecords two;
-    two.line_feeds = ends;
-    two.separators = ends | commas;
-    keep_first_records(two, 2);
-    EXPECT_EQ(two.separators, (ends | commas) & 0b1'1111'1111);
+}
+
+TEST(UsualRecords, KeptRecordsAreTakenAndNoMore) {
+    std::string chunk = "1,2\n33,-44\n5,6\n7,8\n";
+    chunk.resize(kChunkBytes + 16, '\n');
+    const auto* text = reinterpret_cast<const unsigned char*>(chunk.data());
+    ChunkRecords records = usual_records(masks_byte_by_byte(text));
+    ASSERT_EQ(std::popcount(records.line_feeds), 3);  // the fourth is not followed by a record
+    keep_first_records(records, 2);
+    StepRecord first;
+    StepRecord second;
+    take_chunk_record(text, records, first);
+    take_chunk_record(text, records, second);
+    EXPECT_EQ(first, (StepRecord{1, 2}));
+    EXPECT_EQ(second, (StepRecord{33, -44}));
+    EXPECT_EQ(records.separators, 0u);
 }
 
 TEST(BitHelpers, MatchTheStandardOnes) {
