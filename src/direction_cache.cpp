@@ -17,6 +17,19 @@ namespace walk {
 static_assert(std::is_trivially_default_constructible_v<DirectionCache>);
 static_assert(std::is_trivially_copyable_v<DirectionCache>);
 
+namespace {
+
+// Zeroed memory for a cache, or nullptr, made an empty cache: slot 0 marked
+// empty (see DirectionSlot), and the memory owned.
+DirectionCachePtr empty_cache_in(void* zeroed_memory) {
+    if (zeroed_memory == nullptr) throw std::bad_alloc();
+    DirectionCachePtr cache(static_cast<DirectionCache*>(zeroed_memory));
+    cache->slots[0].tag = kEmptyFirstSlotTag;
+    return cache;
+}
+
+}  // namespace
+
 #if defined(__linux__)
 
 // The cache is touched all over by a long walk, and on a virtual machine
@@ -56,25 +69,13 @@ void* map_huge_page_region() {
 
 void DirectionCacheDeleter::operator()(DirectionCache* cache) const { munmap(cache, kCacheRegionBytes); }
 
-DirectionCachePtr make_direction_cache() {
-    void* memory = map_huge_page_region();
-    if (memory == nullptr) throw std::bad_alloc();
-    DirectionCachePtr cache(static_cast<DirectionCache*>(memory));
-    cache->slots[0].tag = kEmptyFirstSlotTag;
-    return cache;
-}
+DirectionCachePtr make_direction_cache() { return empty_cache_in(map_huge_page_region()); }
 
 #else
 
 void DirectionCacheDeleter::operator()(DirectionCache* cache) const { std::free(cache); }
 
-DirectionCachePtr make_direction_cache() {
-    void* memory = std::calloc(1, sizeof(DirectionCache));
-    if (memory == nullptr) throw std::bad_alloc();
-    DirectionCachePtr cache(static_cast<DirectionCache*>(memory));
-    cache->slots[0].tag = kEmptyFirstSlotTag;
-    return cache;
-}
+DirectionCachePtr make_direction_cache() { return empty_cache_in(std::calloc(1, sizeof(DirectionCache))); }
 
 #endif
 
