@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "cos_sin.hpp"
-#include "cos_sin_variants.hpp"
-#include "portable_extended.hpp"
+#include "trig/cos_sin.hpp"
+#include "trig/cos_sin_variants.hpp"
+#include "arith/portable_extended.hpp"
 
 namespace walk {
 namespace {

@@ -3,7 +3,7 @@
 //
 //   RECORDS READER_NS HIT_PERCENT COS_SIN_NS WALK_NS
 //
-// READER_NS   StepReader alone, per record (file input, in batches as walk reads)
+// READER_NS   the reading alone, per record (file input, through the walk's loop)
 // HIT_PERCENT share of steps whose direction the cache already held
 // COS_SIN_NS  one cos_sin(heading_to_radians(h)) call, on the file's headings
 // WALK_NS     follow_steps, the whole walk, per record
@@ -20,10 +20,12 @@
 #include <memory>
 #include <vector>
 
-#include "direction_cache.hpp"
-#include "heading_angle.hpp"
-#include "step_reader.hpp"
-#include "walk.hpp"
+#include "walk/direction_cache.hpp"
+#include "walk/heading_angle.hpp"
+#include "walk/record_loop.hpp"
+#include "input/fast/chunk_masks.hpp"
+#include "input/step_reader.hpp"
+#include "walk/walk.hpp"
 
 namespace {
 
@@ -57,23 +59,15 @@ int main(int argc, char** argv) {
     {
         walk::StepReader reader(path);
         if (!open_reader(reader, path)) return 1;
-        // In batches, as the walk reads, with next_step for what a batch leaves.
-        walk::StepRecord batch[64];
+        // Through the walk's own loop (the general chunk classifier), each
+        // record summed instead of stepped.
         std::int64_t distance_sum = 0;
+        walk::StepResult stop;
         auto start = Clock::now();
-        for (;;) {
-            std::size_t count = reader.next_steps(batch, 64);
-            if (count == 0) {
-                if (reader.next_step(batch[0]).status != walk::StepStatus::record) break;
-                count = 1;
-            }
-            for (std::size_t i = 0; i < count; ++i) distance_sum += batch[i].distance;
-            records += count;
-            if (walk::is_terminator(batch[count - 1])) {
-                --records;
-                break;
-            }
-        }
+        walk::take_records(reader, UINT64_MAX, stop, walk::ChunkClassifier{}, [&](const walk::StepRecord& record) {
+            distance_sum += record.distance;
+            ++records;
+        });
         reader_ns = nanoseconds_since(start);
         if (distance_sum == 12345) std::puts("");  // keeps the records read
     }

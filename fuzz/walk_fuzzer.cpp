@@ -9,8 +9,8 @@
 //   it must: at the first 0,0 record (completed, with a report of two plain
 //   decimal lines, at the very position a plain walk of the reference's
 //   records reaches), or at the reference's first failure (not completed,
-//   with a one-line message that names the file and the place);
-// - the walk leaves its reader closed.
+//   with a one-line message that names the file and the place), and
+//   reads nothing after that.
 // Any breach aborts, which libFuzzer records as a finding.
 
 #include <cstddef>
@@ -24,13 +24,13 @@
 #include <unistd.h>
 #include <vector>
 
-#include "diagnostic.hpp"
-#include "reader_transcript.hpp"
-#include "reference_reader.hpp"
-#include "report.hpp"
-#include "step_reader.hpp"
-#include "text_chunk.hpp"
-#include "walk.hpp"
+#include "cli/diagnostic.hpp"
+#include "support/batch_paths.hpp"
+#include "support/reader_transcript.hpp"
+#include "support/reference_reader.hpp"
+#include "cli/report.hpp"
+#include "input/step_reader.hpp"
+#include "walk/walk.hpp"
 
 namespace {
 
@@ -92,40 +92,18 @@ std::vector<ReaderCall> file_transcript(std::string_view bytes) {
     return calls;
 }
 
-// The chunk masks a word at a time, as processors without SSE2 make them.
-struct WordChunkClassifier {
-    walk::ChunkMasks operator()(const unsigned char* text) const { return walk::classify_chunk_by_words(text); }
-};
-
 // StepReader reading `bytes` in batches, by every way of classifying a
 // chunk this processor runs, against the reference transcript.
 void check_batches(std::string_view bytes, const std::vector<ReaderCall>& reference_calls) {
     // The capacities vary from batch to batch, so that batches end at many
     // different records.
     const std::vector<std::size_t> capacities = {3, 1, 64, 2, 16, 255, 5};
-    auto check = [&](const char* name, auto read_batch) {
+    for (const walk::reference::BatchPath& path : walk::reference::batch_paths()) {
         walk::StepReader reader(bytes);
-        std::vector<ReaderCall> calls = walk::reference::read_transcript_in_batches(reader, capacities, read_batch);
-        std::string difference = walk::reference::first_difference(calls, reference_calls, name);
+        std::vector<ReaderCall> calls = walk::reference::read_transcript_in_batches(reader, capacities, path.take);
+        std::string difference = walk::reference::first_difference(calls, reference_calls, path.name);
         if (!difference.empty()) finding("readers differ at " + difference);
-    };
-    check("next_steps", [](walk::StepReader& r, walk::StepRecord* records, std::size_t capacity) {
-        return r.next_steps(records, capacity);
-    });
-    check("chunks classified with ChunkClassifier", [](walk::StepReader& r, walk::StepRecord* records,
-                                                       std::size_t capacity) {
-        return r.next_steps_classified(records, capacity, walk::ChunkClassifier{});
-    });
-    check("chunks classified by words", [](walk::StepReader& r, walk::StepRecord* records, std::size_t capacity) {
-        return r.next_steps_classified(records, capacity, WordChunkClassifier{});
-    });
-#if defined(WALK_WIDE_CHUNKS)
-    if (walk::processor_has_wide_chunks()) {
-        check("wide chunks", [](walk::StepReader& r, walk::StepRecord* records, std::size_t capacity) {
-            return r.next_steps_classified(records, capacity, walk::WideChunkClassifier{});
-        });
     }
-#endif
 }
 
 // Index of the call that ends the walk: the first 0,0 record or the first
@@ -169,16 +147,15 @@ void check_walk(std::string_view bytes, const std::vector<ReaderCall>& reference
             finding(std::string(name) + " ends at " + walk::format_report(outcome.position) +
                     "; the plain walk at " + walk::format_report(want));
         }
-    } else {
-        ReaderCall stop{outcome.stop, {}};
-        if (!walk::reference::same_call(stop, end)) {
-            finding(std::string(name) + " stopped at " + walk::reference::describe_call(stop) + "; reference: " +
-                    walk::reference::describe_call(end));
-        }
-        check_message(outcome.stop);
     }
-    walk::StepRecord record;
-    if (reader.next_step(record).status != StepStatus::end_of_data) finding("reader still open after the walk");
+    // Where the walk stopped, the terminator's place included: nothing after
+    // it may be read.
+    ReaderCall stop{outcome.stop, outcome.completed() ? end.record : walk::StepRecord{}};
+    if (!walk::reference::same_call(stop, end)) {
+        finding(std::string(name) + " stopped at " + walk::reference::describe_call(stop) + "; reference: " +
+                walk::reference::describe_call(end));
+    }
+    if (!outcome.completed()) check_message(outcome.stop);
 }
 
 }  // namespace

@@ -8,10 +8,10 @@
 #include <new>
 #include <string>
 
-#include "diagnostic.hpp"
-#include "report.hpp"
-#include "step_reader.hpp"
-#include "walk.hpp"
+#include "cli/diagnostic.hpp"
+#include "cli/report.hpp"
+#include "input/step_reader.hpp"
+#include "walk/walk.hpp"
 
 namespace {
 

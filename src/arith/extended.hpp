@@ -1,0 +1,60 @@
+#pragma once
+
+// arith: arithmetic with a 64-bit significand, rounding to nearest with
+// ties to even, the precision at which the walk forms its angles and sums;
+// the integer-only type that gives it where the hardware does not
+// (portable_extended.hpp, wide_multiply.hpp); and pairs of doubles
+// (double_double.hpp) for the cosine and sine. This room uses no other room.
+//
+// Every operation the walk needs is a free function here, so that the walk
+// reads the same whatever carries the extended values: x87's 80-bit long
+// double where the compiler offers it, and the integer-only
+// PortableExtended everywhere else (or when WALK_PORTABLE_ARITHMETIC is
+// defined, so that x86 can test that path too).
+
+#include <cstdint>
+#include <limits>
+
+#include "arith/portable_extended.hpp"
+
+#if !defined(WALK_PORTABLE_ARITHMETIC) && (defined(__x86_64__) || defined(__i386__)) && \
+    (defined(__GNUC__) || defined(__clang__))
+#define WALK_NATIVE_EXTENDED 1
+#endif
+
+namespace walk {
+
+#if defined(WALK_NATIVE_EXTENDED)
+
+// x87's 80-bit long double: a 64-bit significand, and each operation
+// rounded once at that precision under the default control word.
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "the native path needs a long double with a 64-bit significand");
+
+using Extended = long double;
+
+inline Extended extended_from_int32(std::int32_t value) { return value; }
+inline Extended extended_from_double(double value) { return value; }
+inline Extended extended_mul(Extended a, Extended b) { return a * b; }
+inline Extended extended_add(Extended a, Extended b) { return a + b; }
+inline double extended_to_double(Extended value) { return static_cast<double>(value); }
+
+// 1/180 rounded to a 64-bit significand; a little below 1/180. The compiler
+// folds the division once, rounding to nearest.
+inline constexpr Extended kInverse180 = 1.0L / 180.0L;
+
+#else
+
+using Extended = PortableExtended;
+
+inline Extended extended_from_int32(std::int32_t value) { return portable_from_int32(value); }
+inline Extended extended_from_double(double value) { return portable_from_double(value); }
+inline Extended extended_mul(Extended a, Extended b) { return portable_mul(a, b); }
+inline Extended extended_add(Extended a, Extended b) { return portable_add(a, b); }
+inline double extended_to_double(Extended value) { return portable_to_double(value); }
+
+inline constexpr Extended kInverse180 = kPortableInverse180;
+
+#endif
+
+}  // namespace walk

@@ -1,0 +1,108 @@
+#pragma once
+
+// input: the step file's records. StepRecord is one instruction; StepReader
+// reads them from the file (or from bytes in memory) in one pass and in
+// constant memory, and StepResult says how each call ended and where. The
+// reader's own path is the general one: any whitespace, carriage returns,
+// Ctrl-Z, refills of the buffer, and every fault with its position. The
+// usual records are taken faster straight from the reader's buffer by
+// input/fast/, which builds on this room. This room uses no other room.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+
+#include "input/step_record.hpp"
+#include "input/step_result.hpp"
+
+namespace walk {
+
+// Reads "distance,turn" records from a text stream, one record per call to
+// next_step, a character at a time.
+//
+// The text is translated before the pattern sees it: every carriage return
+// is dropped wherever it stands, and the first Ctrl-Z ends the data. Numbers
+// are decimal; their value is the written number reduced modulo 2^32.
+//
+// The fast path (see walk/record_loop.hpp) reads the usual records from
+// unread_text() and moves past them with skip_usual_lines; next_step then
+// goes on from where it stopped.
+class StepReader {
+public:
+    // Opens `path` read-only. It never creates the file. Check open_error().
+    explicit StepReader(const char* path);
+    // Reads records from bytes held in memory; the caller keeps them alive.
+    explicit StepReader(std::string_view bytes);
+    ~StepReader();
+
+    StepReader(const StepReader&) = delete;
+    StepReader& operator=(const StepReader&) = delete;
+
+    // errno of a failed open, or 0 when the reader is ready.
+    int open_error() const { return open_error_; }
+
+    StepResult next_step(StepRecord& record);
+
+    // The bytes read from the file and not yet taken, untranslated: they may
+    // hold carriage returns and Ctrl-Z, which the fast path refuses. Nothing
+    // is read from the file for them.
+    const unsigned char* unread_text() const { return data_ + pos_; }
+    std::size_t unread_bytes() const { return end_ - pos_; }
+
+    // Moves past the first `bytes` of unread_text(), which hold `lines` whole
+    // lines of usual records (no carriage return or Ctrl-Z among them), the
+    // last of them ending the run.
+    void skip_usual_lines(std::size_t bytes, std::uint64_t lines) {
+        pos_ += bytes;
+        line_ += lines;
+        line_start_ = data_offset_ + pos_;
+    }
+
+    // Where the next record starts: after a record, the position next_step
+    // reports with it.
+    TextPosition position() const {
+        std::uint64_t offset = data_offset_ + pos_;
+        return TextPosition{line_, offset - line_start_ + 1};
+    }
+
+    // What next_step answers for the record it has just read; after the fast
+    // path, the answer for the last record it took.
+    StepResult record_read() const {
+        StepResult result;
+        result.status = StepStatus::record;
+        result.fields_converted = 2;
+        result.where = position();
+        return result;
+    }
+
+    // Releases the file early; later reads see the end of the data.
+    void close();
+
+private:
+    static constexpr int kEnd = -1;
+    // Large enough that refills and the records cut by a buffer's edge are
+    // rare; small enough to keep the whole program within a few MiB.
+    static constexpr std::size_t kBufferSize = std::size_t{1} << 16;
+
+    int peek();
+    void advance() { ++pos_; }
+    bool refill();
+    void skip_whitespace();
+    bool read_number(std::int32_t& value);
+    StepResult failure(int fields, Expected expected);
+
+    std::FILE* file_ = nullptr;
+    unsigned char* storage_ = nullptr;  // owned buffer for file input
+    const unsigned char* data_ = nullptr;
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    std::uint64_t data_offset_ = 0;  // file offset of data_[0]
+    std::uint64_t line_ = 1;
+    std::uint64_t line_start_ = 0;  // file offset of the current line's first byte
+    bool at_file_end_ = false;
+    int read_error_ = 0;
+    int open_error_ = 0;
+};
+
+}  // namespace walk

@@ -1,0 +1,43 @@
+#pragma once
+
+// What one call of the reader answers: a record, or how and where reading
+// stopped.
+
+#include <cstdint>
+
+namespace walk {
+
+// Where something happened in the file: lines are counted by line feeds
+// from 1, columns by bytes from 1 (carriage returns included, since an
+// editor shows them as part of the line).
+struct TextPosition {
+    std::uint64_t line = 1;
+    std::uint64_t column = 1;
+
+    friend bool operator==(const TextPosition&, const TextPosition&) = default;
+};
+
+enum class StepStatus {
+    record,       // both fields converted
+    end_of_data,  // the data ended before the first number of a record
+    malformed,    // the record broke the pattern after `fields_converted` fields
+    read_error,   // the operating system failed a read; see `error_number`
+};
+
+// What the pattern wanted at the place where a malformed record stopped.
+enum class Expected {
+    nothing,
+    distance_digits,
+    comma,
+    turn_digits,
+};
+
+struct StepResult {
+    StepStatus status = StepStatus::end_of_data;
+    int fields_converted = 0;
+    Expected expected = Expected::nothing;
+    TextPosition where;    // of the offending character, or of the end of data
+    int error_number = 0;  // errno of a failed read
+};
+
+}  // namespace walk

@@ -1,0 +1,26 @@
+#include "platform/processor.hpp"
+
+namespace walk {
+namespace {
+
+ProcessorFeatures detect_processor_features() {
+    ProcessorFeatures features;
+#if defined(WALK_WIDE_CHUNKS)
+    features.wide_chunks = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                           __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt") &&
+                           __builtin_cpu_supports("pclmul");
+#endif
+#if defined(WALK_COS_SIN_FMA_VARIANT)
+    features.fma = __builtin_cpu_supports("fma");
+#endif
+    return features;
+}
+
+}  // namespace
+
+const ProcessorFeatures& processor_features() {
+    static const ProcessorFeatures features = detect_processor_features();
+    return features;
+}
+
+}  // namespace walk

@@ -1,0 +1,31 @@
+#pragma once
+
+// platform: what this processor can do, asked once per run. Every part of
+// the program that has a copy compiled for newer processors asks here, and
+// nowhere else. This room uses no other room.
+//
+// On x86-64 with GCC or Clang two pieces are compiled a second time for
+// newer processors and picked at run time, giving the same bits faster:
+// - the walk's loop, with chunks of text classified by AVX2 compares
+//   (WALK_WIDE_CHUNKS, compiled for WALK_WIDE_CHUNKS_TARGET);
+// - the cosine and sine, with fused multiply-add (WALK_COS_SIN_FMA_VARIANT,
+//   which the build defines where it compiles that copy).
+
+#if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
+#define WALK_WIDE_CHUNKS 1
+// AVX2 and BMI2 (most x86-64 processors made since 2015; all of them also
+// have BMI1, POPCNT and the carry-less multiply).
+#define WALK_WIDE_CHUNKS_TARGET gnu::target("avx2,bmi,bmi2,popcnt,pclmul")
+#endif
+
+namespace walk {
+
+struct ProcessorFeatures {
+    bool wide_chunks = false;  // runs the WALK_WIDE_CHUNKS_TARGET copy
+    bool fma = false;          // runs the fused multiply-add cosine and sine
+};
+
+// This processor's features, found on the first call and kept.
+const ProcessorFeatures& processor_features();
+
+}  // namespace walk

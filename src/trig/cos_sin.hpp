@@ -1,0 +1,34 @@
+#pragma once
+
+// trig: the cosine and sine of a double, each rounded once to a 64-bit
+// significand: the angle reduced by multiples of pi/2 (angle_reduction.hpp),
+// a table and short series near zero (cos_sin_near_zero.hpp), with the
+// constants in generated/ made by tools/make_cos_sin_tables.cpp. The body
+// is compiled once for every processor and once more for those with fused
+// multiply-add (evaluate_cos_sin.hpp, cos_sin_variants.hpp). This room uses
+// arith/ and platform/.
+
+#include "arith/double_double.hpp"
+#include "arith/extended.hpp"
+
+namespace walk {
+
+struct CosSin {
+    Extended cos;
+    Extended sin;
+};
+
+// Cosine and sine of a double as pairs of doubles, each sum hi + lo within
+// 2^-89 of the true value (relative), for |theta| below 2^26; NaN outside
+// that range. The pairs need not be normalised: lo may exceed half an ulp
+// of hi by a few ulps.
+struct CosSinPair {
+    DoubleDouble cos;
+    DoubleDouble sin;
+};
+CosSinPair cos_sin_double_double(double theta);
+
+// Cosine and sine of a double, each rounded once to the extended precision.
+CosSin cos_sin(double theta);
+
+}  // namespace walk

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "trig/cos_sin.hpp"
+#include "walk/split_direction.hpp"
+
+namespace walk {
+
+// The cosine and sine of the walker's direction depend on the heading alone,
+// and a walk that turns by a few round angles comes back to the same
+// headings again and again. This remembers the last pair computed for each
+// of a fixed number of slots, chosen by the heading's low bits: a walk that
+// wanders within a band of kDirectionSlots consecutive headings never
+// evicts one of them.
+//
+// A remembered pair is the very value cos_sin gave for that heading, so the
+// walk's digits are the same as without the cache.
+//
+// 2^15 slots of one 64-byte cache line each, 2 MiB: exactly one huge page
+// (see make_direction_cache), so the memory a long walk holds is the same
+// whether or not the kernel gives huge pages. A walk in steps of 15 degrees
+// misses only on headings it has never met, and one that turns by any whole
+// degree up to a full turn still finds about half.
+inline constexpr int kDirectionSlotBits = 15;
+inline constexpr std::size_t kDirectionSlots = std::size_t{1} << kDirectionSlotBits;
+
+// A slot remembers its heading whole, so that the lookup compares the
+// heading itself. A new cache is zeroed memory, whose tags would pass for
+// heading 0; that heading can live only in slot 0, so make_direction_cache
+// gives slot 0 the tag 1, which no heading of that slot has.
+struct alignas(64) DirectionSlot {
+    std::uint32_t tag;
+    SplitDirection direction;
+};
+static_assert(sizeof(DirectionSlot) == 64, "a slot is one cache line");
+
+struct DirectionCache {
+    std::array<DirectionSlot, kDirectionSlots> slots;
+};
+
+// The slot a heading lives in.
+inline std::size_t direction_slot_index(std::int32_t heading) {
+    return static_cast<std::uint32_t>(heading) & (kDirectionSlots - 1);
+}
+
+inline std::uint32_t direction_tag(std::int32_t heading) { return static_cast<std::uint32_t>(heading); }
+
+// The tag of an empty slot 0: its index bits are not 0.
+inline constexpr std::uint32_t kEmptyFirstSlotTag = 1;
+
+struct DirectionCacheDeleter {
+    void operator()(DirectionCache* cache) const;
+};
+using DirectionCachePtr = std::unique_ptr<DirectionCache, DirectionCacheDeleter>;
+
+// An empty cache: fresh zeroed memory from the kernel, never written
+// byte by byte (on Linux a huge page where the kernel gives one), but for
+// the tag of slot 0.
+DirectionCachePtr make_direction_cache();
+
+// The remembered pair for `heading`, or nullptr.
+inline const SplitDirection* cached_direction(const DirectionCache& cache, std::int32_t heading) {
+    const DirectionSlot& slot = cache.slots[direction_slot_index(heading)];
+    return slot.tag == direction_tag(heading) ? &slot.direction : nullptr;
+}
+
+// Computes the pair for `heading` and remembers it, evicting whatever
+// shared its slot.
+CosSin remember_direction(DirectionCache& cache, std::int32_t heading);
+
+// Whether the heading after this turn stays within the band of headings the
+// cache can hold around the current one. A walk that jumps further almost
+// never lands on a heading it has met, and then looking up and filling the
+// cache costs more than it saves: every slot it writes is a cache miss of
+// the processor's own.
+inline bool turn_stays_in_cache_band(std::int32_t turn) {
+    // Shifted by half the band, the turns inside it are 0 .. slots - 1; the
+    // sum wraps in 32 bits, so the negative ones land there too.
+    constexpr auto kSlots = static_cast<std::uint32_t>(kDirectionSlots);
+    return static_cast<std::uint32_t>(static_cast<std::uint32_t>(turn) + kSlots / 2) < kSlots;
+}
+
+// cos_sin(heading_to_radians(heading)), from the cache when it can.
+inline CosSin direction_for(DirectionCache& cache, std::int32_t heading) {
+    if (const SplitDirection* cached = cached_direction(cache, heading)) return joined_direction(*cached);
+    return remember_direction(cache, heading);
+}
+
+}  // namespace walk

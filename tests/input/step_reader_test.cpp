@@ -1,0 +1,194 @@
+#include "input/step_reader.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace walk {
+namespace {
+
+// Everything the reader said about one input: the records it yielded, in
+// order, and the first result that was not a record.
+struct Transcript {
+    std::vector<StepRecord> records;
+    StepResult last;
+};
+
+Transcript read_all(StepReader& reader) {
+    Transcript transcript;
+    StepRecord record;
+    for (;;) {
+        StepResult result = reader.next_step(record);
+        if (result.status != StepStatus::record) {
+            transcript.last = result;
+            return transcript;
+        }
+        transcript.records.push_back(record);
+    }
+}
+
+Transcript read_all(const std::string& bytes) {
+    StepReader reader{std::string_view(bytes)};
+    return read_all(reader);
+}
+
+struct ReaderCase {
+    const char* name;
+    std::string input;
+    std::vector<StepRecord> records;
+    StepStatus final_status;
+    int fields_converted;  // of the final, failing call
+    Expected expected;
+    TextPosition where;
+};
+
+void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr auto kEnd = StepStatus::end_of_data;
+constexpr auto kBad = StepStatus::malformed;
+constexpr std::int32_t kMin = INT32_MIN;
+constexpr std::int32_t kMax = INT32_MAX;
+
+const ReaderCase kReaderCases[] = {
+    {"compact lines", "10,90\n0,0\n", {{10, 90}, {0, 0}}, kEnd, 0, Expected::nothing, {3, 1}},
+    {"no final line break", "10,90\n0,0", {{10, 90}, {0, 0}}, kEnd, 0, Expected::nothing, {2, 4}},
+    {"empty file", "", {}, kEnd, 0, Expected::nothing, {1, 1}},
+    {"only whitespace", " \t\n\v\f\r\n", {}, kEnd, 0, Expected::nothing, {3, 1}},
+    {"spaces, tabs and blank lines",
+     "  \t10,\t 90\n\n\n 0,0",
+     {{10, 90}, {0, 0}},
+     kEnd, 0, Expected::nothing, {4, 5}},
+    {"whitespace after the comma may hold line feeds", "7,\n\n 8", {{7, 8}}, kEnd, 0, Expected::nothing, {3, 3}},
+    {"vertical tab and form feed", "\v\f 7,8", {{7, 8}}, kEnd, 0, Expected::nothing, {1, 7}},
+    {"CRLF line endings", "10,90\r\n0,0\r\n", {{10, 90}, {0, 0}}, kEnd, 0, Expected::nothing, {3, 1}},
+    {"carriage return joins digits", "1\r2,3\r4\n", {{12, 34}}, kEnd, 0, Expected::nothing, {2, 1}},
+    {"carriage return before the comma", "10\r,5", {{10, 5}}, kEnd, 0, Expected::nothing, {1, 6}},
+    {"carriage return between sign and digits", "-\r7,+\r\r8", {{-7, 8}}, kEnd, 0, Expected::nothing, {1, 9}},
+    {"Ctrl-Z ends the data", "10,90\x1a" "5,5\n0,0\n", {{10, 90}}, kEnd, 0, Expected::nothing, {1, 6}},
+    {"Ctrl-Z at the start", "\x1a" "0,0", {}, kEnd, 0, Expected::nothing, {1, 1}},
+    {"Ctrl-Z inside a number", "12\x1a" "3,4", {}, kBad, 1, Expected::comma, {1, 3}},
+    {"signs on both numbers", "+10,-90", {{10, -90}}, kEnd, 0, Expected::nothing, {1, 8}},
+    {"leading zeros are decimal", "010,090 -0,+0", {{10, 90}, {0, 0}}, kEnd, 0, Expected::nothing, {1, 14}},
+    {"two records on one line", "10,90 10,0", {{10, 90}, {10, 0}}, kEnd, 0, Expected::nothing, {1, 11}},
+    {"a turn in place is a record", "0,90", {{0, 90}}, kEnd, 0, Expected::nothing, {1, 5}},
+    {"32-bit limits", "2147483647,-2147483648", {{kMax, kMin}}, kEnd, 0, Expected::nothing, {1, 23}},
+    {"just past the limits wrap",
+     "2147483648,4294967296\n4294967297,-2147483649",
+     {{kMin, 0}, {1, kMax}},
+     kEnd, 0, Expected::nothing, {2, 23}},
+    {"20 and more digits reduce modulo 2^32",
+     "18446744073709551617,1000000000000000000000000000000\n-10000000000000000000000000,0",
+     {{1, 1073741824}, {-1241513984, 0}},
+     kEnd, 0, Expected::nothing, {2, 30}},
+    {"space before the comma", "10 ,90", {}, kBad, 1, Expected::comma, {1, 3}},
+    {"line feed before the comma", "10\n,90", {}, kBad, 1, Expected::comma, {1, 3}},
+    {"fault on a later line", "1,2\n3,4\n  5 ,6", {{1, 2}, {3, 4}}, kBad, 1, Expected::comma, {3, 4}},
+    {"hexadecimal is not read", "0x10,5", {}, kBad, 1, Expected::comma, {1, 2}},
+    {"no digits", "abc", {}, kBad, 0, Expected::distance_digits, {1, 1}},
+    {"sign without digits", "+,5", {}, kBad, 0, Expected::distance_digits, {1, 2}},
+    {"double sign", "--5,5", {}, kBad, 0, Expected::distance_digits, {1, 2}},
+    {"cut after the comma", "5,", {}, kBad, 1, Expected::turn_digits, {1, 3}},
+    {"cut inside the first number", "1,1\n12", {{1, 1}}, kBad, 1, Expected::comma, {2, 3}},
+    {"turn missing before text", "5,\n\n  x", {}, kBad, 1, Expected::turn_digits, {3, 3}},
+    {"sign without turn digits", "5,-", {}, kBad, 1, Expected::turn_digits, {1, 4}},
+    {"a third number", "5,6,7", {{5, 6}}, kBad, 0, Expected::distance_digits, {1, 4}},
+    {"carriage returns count as columns", "1\r\r,x", {}, kBad, 1, Expected::turn_digits, {1, 5}},
+    {"a decimal point", "1.5,2", {}, kBad, 1, Expected::comma, {1, 2}},
+};
+
+class ReaderTable : public testing::TestWithParam<ReaderCase> {};
+
+TEST_P(ReaderTable, YieldsRecordsThenStopsWhereExpected) {
+    const ReaderCase& c = GetParam();
+    Transcript t = read_all(c.input);
+    EXPECT_EQ(t.records, c.records);
+    EXPECT_EQ(t.last.status, c.final_status);
+    EXPECT_EQ(t.last.fields_converted, c.fields_converted);
+    EXPECT_EQ(t.last.expected, c.expected);
+    EXPECT_EQ(t.last.where.line, c.where.line);
+    EXPECT_EQ(t.last.where.column, c.where.column);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, ReaderTable, testing::ValuesIn(kReaderCases));
+
+TEST(StepReader, EndOfDataStaysEnded) {
+    StepReader reader{std::string_view("1,2")};
+    StepRecord record;
+    EXPECT_EQ(reader.next_step(record).status, StepStatus::record);
+    EXPECT_EQ(reader.next_step(record).status, StepStatus::end_of_data);
+    EXPECT_EQ(reader.next_step(record).status, StepStatus::end_of_data);
+}
+
+TEST(StepReader, ReportsAFailedOpenWithoutCreatingTheFile) {
+    auto dir = std::filesystem::temp_directory_path() / ("walk_reader_missing." + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    auto path = (dir / "019.dat").string();
+    StepReader reader(path.c_str());
+    EXPECT_EQ(reader.open_error(), ENOENT);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(StepReader, ReportsADirectoryAsAReadError) {
+    auto dir = std::filesystem::temp_directory_path() / ("walk_reader_dir." + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    StepReader reader(dir.string().c_str());
+    StepRecord record;
+    StepResult result{};
+    if (reader.open_error() == 0) result = reader.next_step(record);
+    // Either the open or the first read refuses a directory; neither may
+    // look like an empty file.
+    EXPECT_TRUE(reader.open_error() == EISDIR || result.status == StepStatus::read_error);
+    if (reader.open_error() == 0) {
+        EXPECT_EQ(result.error_number, EISDIR);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// The file path refills a fixed buffer many times; reading the same bytes
+// from memory never refills. Numbers, carriage returns and line counts that
+// straddle the buffer's edges must read the same both ways.
+TEST(StepReader, FileAndMemoryReadTheSameAcrossBufferEdges) {
+    std::string text;
+    std::uint32_t state = 12345;
+    auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return state >> 8;
+    };
+    while (text.size() < 700000) {
+        text += std::to_string(static_cast<std::int32_t>(next()) % 100000);
+        if (next() % 7 == 0) text += '\r';
+        text += ',';
+        text += std::string(next() % 3, ' ');
+        text += std::to_string(static_cast<std::int32_t>(next()) % 720);
+        text += (next() % 5 == 0) ? "\r\n" : "\n";
+    }
+    text += "1,2\n3 ,4";  // a fault at a known place near the end
+
+    auto path = std::filesystem::temp_directory_path() / ("walk_reader_edges.dat." + std::to_string(::getpid()));
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << text;
+    }
+    StepReader from_file(path.string().c_str());
+    ASSERT_EQ(from_file.open_error(), 0);
+    Transcript file_transcript = read_all(from_file);
+    Transcript memory_transcript = read_all(text);
+    std::filesystem::remove(path);
+
+    EXPECT_GT(memory_transcript.records.size(), 50000u);
+    EXPECT_EQ(file_transcript.records, memory_transcript.records);
+    EXPECT_EQ(file_transcript.last.status, StepStatus::malformed);
+    EXPECT_EQ(file_transcript.last.where, memory_transcript.last.where);
+    EXPECT_EQ(file_transcript.last.expected, Expected::comma);
+}
+
+}  // namespace
+}  // namespace walk

@@ -1,0 +1,190 @@
+#include "walk/walk.hpp"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "cli/report.hpp"
+
+namespace walk {
+namespace {
+
+WalkOutcome walk_text(const std::string& text) {
+    StepReader reader{std::string_view(text)};
+    return follow_steps(reader);
+}
+
+struct WalkCase {
+    const char* name;
+    const char* file;
+    const char* printed;
+};
+
+void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
+
+// Each file prints the given two lines. The last two tell the prescribed
+// roundings apart from plain double arithmetic.
+const WalkCase kWalkCases[] = {
+    {"terminator alone", "0,0\n", "0\n0\n"},
+    {"ten due north falls short", "10,0\n0,0\n", "0\n9\n"},
+    {"north then east", "10,90\n10,0\n0,0\n", "10\n9\n"},
+    {"turn in place first", "0,90\n10,0\n0,0\n", "10\n0\n"},
+    {"backwards truncates toward zero", "-5,0\n0,0\n", "0\n-4\n"},
+    {"heading 180", "0,-90\n10,0\n0,0\n", "-9\n0\n"},
+    {"square closes", "10,90\n10,90\n10,90\n10,90\n0,0\n", "0\n0\n"},
+    {"45 degrees", "0,45\n100,0\n0,0\n", "70\n70\n"},
+    {"30 degrees", "0,30\n100,0\n0,0\n", "50\n86\n"},
+    {"a thousand full turns are not a no-op", "0,360000\n1000,0\n0,0\n", "-5\n999\n"},
+    {"the same walk without the turns", "1000,0\n0,0\n", "0\n999\n"},
+    {"x past 2^32 wraps", "0,90\n2000000000,0\n2000000000,0\n0,0\n", "-294967296\n0\n"},
+    {"halfway angle at heading -450", "5,90\n9,450\n-1,0\n0,0\n", "8\n5\n"},
+    {"y lands exactly on 8", "3,360\n5,-360\n2,-360\n-2,-90\n0,0\n", "0\n8\n"},
+    {"records after the terminator are never read", "10,90\n0,0\n10,0\n garbage", "0\n9\n"},
+};
+
+class WalkTable : public testing::TestWithParam<WalkCase> {};
+
+TEST_P(WalkTable, PrintsTheExpectedLines) {
+    WalkOutcome outcome = walk_text(GetParam().file);
+    ASSERT_TRUE(outcome.completed());
+    EXPECT_EQ(format_report(outcome.position), GetParam().printed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, WalkTable, testing::ValuesIn(kWalkCases));
+
+// Both compiled copies of the walk (follow_steps takes the AVX2 one where the
+// processor has it), against the walk done the obvious way: a record at a
+// time through next_step, each direction computed afresh.
+
+WalkOutcome plain_walk(const std::string& text) {
+    StepReader reader{std::string_view(text)};
+    WalkOutcome outcome;
+    std::int32_t heading = kStartHeading;
+    for (;;) {
+        StepRecord record;
+        outcome.stop = reader.next_step(record);
+        if (outcome.stop.status != StepStatus::record || is_terminator(record)) return outcome;
+        outcome.position = take_step(outcome.position, heading, record.distance);
+        heading = turn_clockwise(heading, record.turn);
+    }
+}
+
+using WalkFunction = WalkOutcome (*)(StepReader&);
+const std::pair<const char*, WalkFunction> kWalkCopies[] = {
+    {"follow_steps", follow_steps},
+    {"follow_steps_everywhere", follow_steps_everywhere},
+};
+
+// Empty when both copies end as the plain walk does, to the bit.
+std::string difference_from_plain_walk(const std::string& text) {
+    WalkOutcome want = plain_walk(text);
+    for (const auto& [name, walk_function] : kWalkCopies) {
+        StepReader reader{std::string_view(text)};
+        WalkOutcome got = walk_function(reader);
+        if (got.completed() != want.completed() || got.stop.status != want.stop.status ||
+            !(got.stop.where == want.stop.where) ||
+            std::bit_cast<std::uint64_t>(got.position.x) != std::bit_cast<std::uint64_t>(want.position.x) ||
+            std::bit_cast<std::uint64_t>(got.position.y) != std::bit_cast<std::uint64_t>(want.position.y)) {
+            return std::string(name) + " ends at " + format_report(got.position) + " line " +
+                   std::to_string(got.stop.where.line) + "; the plain walk at " + format_report(want.position) +
+                   " line " + std::to_string(want.stop.where.line);
+        }
+    }
+    return {};
+}
+
+// Records of the usual form that a chunk takes many at a time.
+std::string usual_records(int count, int seed) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        int distance = (i * 37 + seed) % 1000 + 1;
+        int turn = ((i * 53 + seed) % 9 - 4) * 45;
+        text += std::to_string(distance) + "," + std::to_string(turn) + "\n";
+    }
+    return text;
+}
+
+TEST(WalkCopies, StopAtATerminatorReadInsideAChunk) {
+    // The terminator comes in the middle of a run of usual records, so the
+    // chunk that holds it holds records after it too; they must not count.
+    for (const char* terminator : {"0,0\n", "-0,+0\n", "00,-000\n"}) {
+        std::string text = usual_records(30, 1) + terminator + usual_records(30, 2) + "0,0\n";
+        ASSERT_EQ(difference_from_plain_walk(text), "") << terminator;
+        StepReader reader{std::string_view(text)};
+        WalkOutcome outcome = follow_steps(reader);
+        EXPECT_EQ(outcome.stop.where.line, 32u) << terminator;
+    }
+}
+
+TEST(WalkCopies, AgreeWithThePlainWalkAcrossTheCachesStart) {
+    // Walks of every length around the 256 steps after which the cache is
+    // made, ending at a terminator or at a fault, from a chunk or not.
+    const char* const kEndings[] = {"0,0\n", "0,0", "0,0\n5,5\n", "5 ,5\n0,0\n", "", "1,\r\n2\n0,0\n"};
+    for (int count : {0, 1, 9, 100, 250, 255, 256, 257, 300, 1000, 5000}) {
+        for (const char* ending : kEndings) {
+            std::string text = usual_records(count, count) + ending;
+            ASSERT_EQ(difference_from_plain_walk(text), "") << count << " records, then \"" << ending << "\"";
+        }
+    }
+}
+
+TEST(WalkCopies, AgreeWithThePlainWalkOnMixedText) {
+    // Usual records broken now and then by whitespace, carriage returns,
+    // long numbers and signs, so the walk goes in and out of its chunks.
+    const char* const kPieces[] = {"  7,\t-8\n", "\r\n", "12345678901,3\n", "+4,-4000000000\n", "9,9 ", "\n\n"};
+    for (int seed = 1; seed <= 40; ++seed) {
+        std::string text;
+        for (int part = 0; part < 30; ++part) {
+            text += usual_records((part * seed) % 23 + 1, seed + part);
+            text += kPieces[(part + seed) % 6];
+        }
+        text += "0,0\n";
+        ASSERT_EQ(difference_from_plain_walk(text), "") << "seed " << seed;
+    }
+}
+
+TEST(Walk, TenNorthEndsJustBelowTen) {
+    WalkOutcome outcome = walk_text("10,0\n0,0\n");
+    EXPECT_NEAR(10.0 - outcome.position.y, 8.8e-12, 0.1e-12);
+    EXPECT_NEAR(outcome.position.x, 1.3e-5, 0.1e-5);
+}
+
+TEST(Walk, RoundingExamplesLandOnExactValues) {
+    // x ends one unit in the last place below 9, about 1.8e-15.
+    EXPECT_EQ(walk_text("5,90\n9,450\n-1,0\n0,0\n").position.x, std::nextafter(9.0, 0.0));
+    EXPECT_EQ(walk_text("3,360\n5,-360\n2,-360\n-2,-90\n0,0\n").position.y, 8.0);
+}
+
+TEST(Walk, StopsOnAMalformedRecordWithoutAPosition) {
+    WalkOutcome outcome = walk_text("10,0\n5 ,5\n0,0\n");
+    EXPECT_FALSE(outcome.completed());
+    EXPECT_EQ(outcome.stop.status, StepStatus::malformed);
+    EXPECT_EQ(outcome.stop.where, (TextPosition{2, 2}));
+}
+
+TEST(Walk, MissingTerminatorIsNotCompletion) {
+    WalkOutcome outcome = walk_text("10,0\n5,5\n");
+    EXPECT_FALSE(outcome.completed());
+    EXPECT_EQ(outcome.stop.status, StepStatus::end_of_data);
+}
+
+TEST(Walk, HeadingWrapsModulo2To32) {
+    EXPECT_EQ(turn_clockwise(90, 45), 45);
+    EXPECT_EQ(turn_clockwise(90, -270), 360);
+    EXPECT_EQ(turn_clockwise(INT32_MIN, 1), INT32_MAX);
+    EXPECT_EQ(turn_clockwise(INT32_MAX, -1), INT32_MIN);
+    EXPECT_EQ(turn_clockwise(90, INT32_MIN), static_cast<std::int32_t>(90u + 0x80000000u));
+}
+
+TEST(Walk, HeadingWrapCarriesIntoTheWalk) {
+    // Turning by -2^31 twice returns to the start heading exactly.
+    WalkOutcome turned = walk_text("0,-2147483648\n0,-2147483648\n10,0\n0,0\n");
+    WalkOutcome straight = walk_text("10,0\n0,0\n");
+    EXPECT_EQ(turned.position, straight.position);
+}
+
+}  // namespace
+}  // namespace walk
