@@ -4,12 +4,19 @@
 # build and a cross build) print the same bytes for each.
 #
 # usage: compare_walks.sh WALK_A WALK_B [EMULATOR [EMULATOR_ARGS...]]
-# The emulator, if given, runs WALK_B (a walk built for another machine).
+# The emulator, if given, runs WALK_B (a walk built for another machine),
+# and WALK_A too when WALK_COMPARE_EMULATE_BOTH=1 (two walks of one cross
+# build).
 set -u
 walk_a=$(realpath "$1")
 walk_b=$(realpath "$2")
 shift 2
 runner_b=("$@" "$walk_b")
+if [[ ${WALK_COMPARE_EMULATE_BOTH:-0} == 1 ]]; then
+    runner_a=("$@" "$walk_a")
+else
+    runner_a=("$walk_a")
+fi
 walks=40
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -50,7 +57,7 @@ for ((i = 1; i <= walks; i++)); do
     dir="$work/walk$i"
     mkdir "$dir"
     generate "$i" $((i % 2)) >"$dir/019.dat"
-    (cd "$dir" && "$walk_a" >"$work/a" 2>&1)
+    (cd "$dir" && "${runner_a[@]}" >"$work/a" 2>&1)
     status_a=$?
     (cd "$dir" && "${runner_b[@]}" >"$work/b" 2>&1)
     status_b=$?

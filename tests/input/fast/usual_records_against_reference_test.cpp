@@ -115,7 +115,7 @@ TEST(StepReaderAgainstReference, AgreesOnGeneratedTextInMemory) {
     int compared = 0;
     for (unsigned share : kIrregularShares) {
         for (std::uint64_t seed = 1; seed <= 60; ++seed) {
-            std::string text = TextMaker(seed * 31 + share).make(200 + seed * 97, share);
+            std::string text = TextMaker(seed * 31 + share).make(static_cast<std::size_t>(200 + seed * 97), share);
             ASSERT_EQ(difference_from_reference(text), "") << "share " << share << ", seed " << seed;
             ++compared;
         }
@@ -170,7 +170,7 @@ TEST(StepReaderBatches, AgreeWithTheReferenceOnGeneratedText) {
         for (const auto& capacities : kCapacityPatterns) {
             for (unsigned share : kIrregularShares) {
                 for (std::uint64_t seed = 1; seed <= 25; ++seed) {
-                    std::string text = TextMaker(seed * 37 + share).make(300 + seed * 211, share);
+                    std::string text = TextMaker(seed * 37 + share).make(static_cast<std::size_t>(300 + seed * 211), share);
                     ASSERT_EQ(batch_difference_from_reference(text, path, capacities), "")
                         << path.name << ", capacities from " << capacities.front() << ", share " << share
                         << ", seed " << seed;
