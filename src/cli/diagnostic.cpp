@@ -36,6 +36,10 @@ std::string describe_stop(std::string_view file_name, const StepResult& stop) {
         case StepStatus::end_of_data:
             text += ':' + std::to_string(stop.where.line) + ": no terminating 0,0 record";
             return text;
+        case StepStatus::byte_order_mark:
+            text += ':' + std::to_string(stop.where.line) + ':' + std::to_string(stop.where.column) +
+                    ": the file starts with a UTF-8 byte-order mark";
+            return text;
         case StepStatus::malformed:
             text += ':' + std::to_string(stop.where.line) + ':' + std::to_string(stop.where.column) +
                     ": " + expectation_text(stop.expected);

@@ -126,6 +126,14 @@ bool StepReader::read_number(std::int32_t& value) {
     return true;
 }
 
+// Whether the file's first three bytes, not yet taken, are a UTF-8
+// byte-order mark. The first fill of the buffer holds them whenever the
+// file has them. Nothing is taken, so every later call says the same.
+bool StepReader::at_byte_order_mark() const {
+    return data_offset_ + pos_ == 0 && end_ - pos_ >= 3 && data_[pos_] == 0xEF && data_[pos_ + 1] == 0xBB &&
+           data_[pos_ + 2] == 0xBF;
+}
+
 StepResult StepReader::failure(int fields, Expected expected) {
     StepResult result;
     result.where = position();
@@ -149,7 +157,11 @@ StepResult StepReader::next_step(StepRecord& record) {
         if (result.status != StepStatus::read_error) result.status = StepStatus::end_of_data;
         return result;
     }
-    if (!read_number(record.distance)) return failure(0, Expected::distance_digits);
+    if (!read_number(record.distance)) {
+        StepResult result = failure(0, Expected::distance_digits);
+        if (at_byte_order_mark()) result.status = StepStatus::byte_order_mark;
+        return result;
+    }
     if (peek() != ',') return failure(1, Expected::comma);
     advance();
     skip_whitespace();

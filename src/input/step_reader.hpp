@@ -91,6 +91,7 @@ private:
     void skip_whitespace();
     bool read_number(std::int32_t& value);
     StepResult failure(int fields, Expected expected);
+    bool at_byte_order_mark() const;
 
     std::FILE* file_ = nullptr;
     unsigned char* storage_ = nullptr;  // owned buffer for file input

@@ -94,6 +94,8 @@ walk_case "space before the comma" '10,90\n10 ,0\n0,0\n' '' \
 walk_case "no digits" '10,90\nten,0\n0,0\n' '' \
     'walk: 019.dat:2:1: expected a whole number for the distance\n' 1
 walk_case "no turn" '10,x\n0,0\n' '' 'walk: 019.dat:1:4: expected a whole number for the turn\n' 1
+walk_case "UTF-8 byte-order mark" '\xef\xbb\xbf10,90\n10,0\n0,0\n' '' \
+    'walk: 019.dat:1:1: the file starts with a UTF-8 byte-order mark\n' 1
 walk_case "cut inside a number" '10,90\n12' '' "walk: 019.dat:2:3: expected ',' after the distance\n" 1
 
 dir=$(new_dir)

@@ -245,6 +245,24 @@ TEST(ReaderAgainstReference, FileReaderWithPiecesOnTheBufferEdges) {
     }
 }
 
+// A UTF-8 byte-order mark, whole, cut short or interrupted, before short
+// random text: named as a mark only when the file starts with all three
+// bytes, by the file reader, the memory reader and the reference alike.
+TEST(ReaderAgainstReference, ByteOrderMarksAndTheirPieces) {
+    const std::string_view kStarts[] = {"\xEF\xBB\xBF", "\xEF\xBB", "\xEF", "\xEF\r\xBB\xBF", " \xEF\xBB\xBF",
+                                        "\xEF\xBB\xBF\xEF\xBB\xBF", "\xBB\xBF", "\r\xEF\xBB\xBF"};
+    Dice dice(1213);
+    for (std::string_view start : kStarts) {
+        for (int i = 0; i < 40; ++i) {
+            std::string bytes(start);
+            std::size_t length = dice.below(12);
+            for (std::size_t j = 0; j < length; ++j) bytes += dice.from(kAlphabet);
+            std::string difference = compare_file_reader(bytes);
+            ASSERT_TRUE(difference.empty()) << difference;
+        }
+    }
+}
+
 TEST(ReaderAgainstReference, FileReaderOnALongMutatedWalk) {
     Dice dice(7);
     std::string bytes;

@@ -52,6 +52,7 @@ void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.name; }
 
 constexpr auto kEnd = StepStatus::end_of_data;
 constexpr auto kBad = StepStatus::malformed;
+constexpr auto kMark = StepStatus::byte_order_mark;
 constexpr std::int32_t kMin = INT32_MIN;
 constexpr std::int32_t kMax = INT32_MAX;
 
@@ -100,6 +101,16 @@ const ReaderCase kReaderCases[] = {
     {"a third number", "5,6,7", {{5, 6}}, kBad, 0, Expected::distance_digits, {1, 4}},
     {"carriage returns count as columns", "1\r\r,x", {}, kBad, 1, Expected::turn_digits, {1, 5}},
     {"a decimal point", "1.5,2", {}, kBad, 1, Expected::comma, {1, 2}},
+    // A UTF-8 byte-order mark is named only as the file's first three bytes;
+    // anywhere else, or cut short, its bytes are plain text that fails.
+    {"UTF-8 byte-order mark", "\xEF\xBB\xBF" "10,90\n0,0\n", {}, kMark, 0, Expected::distance_digits, {1, 1}},
+    {"byte-order mark alone", "\xEF\xBB\xBF", {}, kMark, 0, Expected::distance_digits, {1, 1}},
+    {"byte-order mark after whitespace", " \xEF\xBB\xBF" "1,2", {}, kBad, 0, Expected::distance_digits, {1, 2}},
+    {"byte-order mark on a later line", "1,2\n\xEF\xBB\xBF" "0,0", {{1, 2}}, kBad, 0, Expected::distance_digits,
+     {2, 1}},
+    {"two bytes of a mark", "\xEF\xBB" "1,2", {}, kBad, 0, Expected::distance_digits, {1, 1}},
+    {"a mark's bytes split by a carriage return", "\xEF\r\xBB\xBF" "1,2", {}, kBad, 0, Expected::distance_digits,
+     {1, 1}},
 };
 
 class ReaderTable : public testing::TestWithParam<ReaderCase> {};
