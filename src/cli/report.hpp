@@ -2,8 +2,8 @@
 
 // cli: what the program says: the two lines of the report, and the messages
 // for whatever stops a walk short (diagnostic.hpp). The programs' main
-// functions, at the top of src/, use this room. This room uses walk/ and
-// input/.
+// functions, at the top of src/, use this room. This room uses walk/,
+// input/, and platform/ for the system's reason for a failure.
 
 #include <cstdint>
 #include <cstdio>

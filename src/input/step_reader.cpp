@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/system_error.hpp"
+
 namespace walk {
 namespace {
 
@@ -20,9 +22,11 @@ bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 StepReader::StepReader(const char* path) {
     // "rb": the text translation (dropping carriage returns, stopping at
     // Ctrl-Z) is done here, the same on every platform. "r" never creates.
+    clear_windows_error();
     file_ = std::fopen(path, "rb");
     if (file_ == nullptr) {
         open_error_ = errno != 0 ? errno : ENOENT;
+        open_windows_error_ = last_windows_error();
         at_file_end_ = true;
         return;
     }
@@ -62,9 +66,13 @@ bool StepReader::refill() {
     data_offset_ += end_;
     pos_ = end_ = 0;
     errno = 0;
+    clear_windows_error();
     std::size_t got = std::fread(storage_, 1, kBufferSize, file_);
     if (got == 0) {
-        if (std::ferror(file_)) read_error_ = errno != 0 ? errno : EIO;
+        if (std::ferror(file_)) {
+            read_error_ = errno != 0 ? errno : EIO;
+            read_windows_error_ = last_windows_error();
+        }
         at_file_end_ = true;
         return false;
     }
@@ -140,6 +148,7 @@ StepResult StepReader::failure(int fields, Expected expected) {
     if (read_error_ != 0 && peek() == kEnd) {
         result.status = StepStatus::read_error;
         result.error_number = read_error_;
+        result.windows_error = read_windows_error_;
         return result;
     }
     result.status = StepStatus::malformed;

@@ -6,7 +6,8 @@
 // reader's own path is the general one: any whitespace, carriage returns,
 // Ctrl-Z, refills of the buffer, and every fault with its position. The
 // usual records are taken faster straight from the reader's buffer by
-// input/fast/, which builds on this room. This room uses no other room.
+// input/fast/, which builds on this room. This room uses platform/ for the
+// system's own codes of a failed open or read.
 
 #include <cstddef>
 #include <cstdint>
@@ -41,6 +42,8 @@ public:
 
     // errno of a failed open, or 0 when the reader is ready.
     int open_error() const { return open_error_; }
+    // On Windows, the Win32 error behind open_error(), where there is one.
+    std::uint32_t open_windows_error() const { return open_windows_error_; }
 
     StepResult next_step(StepRecord& record);
 
@@ -104,6 +107,8 @@ private:
     bool at_file_end_ = false;
     int read_error_ = 0;
     int open_error_ = 0;
+    std::uint32_t read_windows_error_ = 0;
+    std::uint32_t open_windows_error_ = 0;
 };
 
 }  // namespace walk

@@ -43,6 +43,7 @@ struct StepResult {
     Expected expected = Expected::nothing;
     TextPosition where;    // of the offending character, or of the end of data
     int error_number = 0;  // errno of a failed read
+    std::uint32_t windows_error = 0;  // on Windows, the Win32 error behind it, where there is one
 };
 
 }  // namespace walk

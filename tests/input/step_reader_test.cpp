@@ -143,6 +143,12 @@ TEST(StepReader, ReportsAFailedOpenWithoutCreatingTheFile) {
     auto path = (dir / "019.dat").string();
     StepReader reader(path.c_str());
     EXPECT_EQ(reader.open_error(), ENOENT);
+#if defined(_WIN32)
+    // The Win32 error behind it is kept for the message: ERROR_FILE_NOT_FOUND.
+    EXPECT_EQ(reader.open_windows_error(), 2u);
+#else
+    EXPECT_EQ(reader.open_windows_error(), 0u);
+#endif
     EXPECT_FALSE(std::filesystem::exists(path));
     std::filesystem::remove_all(dir);
 }
@@ -154,12 +160,19 @@ TEST(StepReader, ReportsADirectoryAsAReadError) {
     StepRecord record;
     StepResult result{};
     if (reader.open_error() == 0) result = reader.next_step(record);
+#if defined(_WIN32)
+    // Windows will not open a directory as a file: access is denied
+    // (ERROR_ACCESS_DENIED, which the C runtime calls EACCES).
+    EXPECT_EQ(reader.open_error(), EACCES);
+    EXPECT_EQ(reader.open_windows_error(), 5u);
+#else
     // Either the open or the first read refuses a directory; neither may
     // look like an empty file.
     EXPECT_TRUE(reader.open_error() == EISDIR || result.status == StepStatus::read_error);
     if (reader.open_error() == 0) {
         EXPECT_EQ(result.error_number, EISDIR);
     }
+#endif
     std::filesystem::remove_all(dir);
 }
 
@@ -192,6 +205,7 @@ TEST(StepReader, FileAndMemoryReadTheSameAcrossBufferEdges) {
     ASSERT_EQ(from_file.open_error(), 0);
     Transcript file_transcript = read_all(from_file);
     Transcript memory_transcript = read_all(text);
+    from_file.close();  // Windows removes no file that is open
     std::filesystem::remove(path);
 
     EXPECT_GT(memory_transcript.records.size(), 50000u);

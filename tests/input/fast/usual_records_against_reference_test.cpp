@@ -142,6 +142,7 @@ TEST(StepReaderAgainstReference, AgreesThroughAFileAcrossManyBufferEdges) {
     StepReader reader(path.string().c_str());
     ASSERT_EQ(reader.open_error(), 0);
     std::vector<ReaderCall> got = reference::read_transcript(reader);
+    reader.close();  // Windows removes no file that is open
     std::filesystem::remove(path);
     EXPECT_GT(want.size(), 1000u);
     EXPECT_EQ(reference::first_difference(got, want, "file reader"), "");
