@@ -26,6 +26,7 @@
 
 #include "cli/diagnostic.hpp"
 #include "support/batch_paths.hpp"
+#include "support/plain_walk.hpp"
 #include "support/reader_transcript.hpp"
 #include "support/reference_reader.hpp"
 #include "cli/report.hpp"
@@ -118,13 +119,9 @@ std::size_t walk_end(const std::vector<ReaderCall>& calls) {
 // Where the reference's records lead, walked the obvious way: each step's
 // direction computed afresh, up to the call that ends the walk.
 walk::Position plain_position(const std::vector<ReaderCall>& calls, std::size_t end) {
-    walk::Position position;
-    std::int32_t heading = walk::kStartHeading;
-    for (std::size_t i = 0; i < end; ++i) {
-        position = walk::take_step(position, heading, calls[i].record.distance);
-        heading = walk::turn_clockwise(heading, calls[i].record.turn);
-    }
-    return position;
+    std::vector<walk::StepRecord> steps;
+    for (std::size_t i = 0; i < end; ++i) steps.push_back(calls[i].record);
+    return walk::reference::plain_walk(steps);
 }
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }

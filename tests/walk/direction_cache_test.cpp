@@ -13,6 +13,7 @@
 
 #include "walk/heading_angle.hpp"
 #include "walk/walk.hpp"
+#include "support/plain_walk.hpp"
 
 namespace walk {
 namespace {
@@ -144,16 +145,6 @@ TEST(DirectionCache, TheBandCoversHalfTheSlotsEachWay) {
 
 // The walk with the cache against the same records taken one by one with a
 // freshly computed direction each time.
-Position walk_without_cache(const std::vector<StepRecord>& records) {
-    Position position;
-    std::int32_t heading = kStartHeading;
-    for (const StepRecord& record : records) {
-        position = take_step(position, heading, record.distance);
-        heading = turn_clockwise(heading, record.turn);
-    }
-    return position;
-}
-
 std::string as_text(const std::vector<StepRecord>& records) {
     std::string text;
     for (const StepRecord& record : records) {
@@ -190,7 +181,7 @@ TEST_P(CachedWalk, PrintsTheSameDigitsAsWithoutTheCache) {
     StepReader reader{std::string_view(text)};
     WalkOutcome cached = follow_steps(reader);
     ASSERT_TRUE(cached.completed());
-    Position fresh = walk_without_cache(records);
+    Position fresh = reference::plain_walk(records);
     EXPECT_EQ(std::bit_cast<std::uint64_t>(cached.position.x), std::bit_cast<std::uint64_t>(fresh.x));
     EXPECT_EQ(std::bit_cast<std::uint64_t>(cached.position.y), std::bit_cast<std::uint64_t>(fresh.y));
 }
@@ -205,7 +196,7 @@ TEST(CachedWalk, WalksEndingAroundTheCachesStartMatch) {
         StepReader reader{std::string_view(text)};
         WalkOutcome walked = follow_steps(reader);
         ASSERT_TRUE(walked.completed()) << length;
-        Position fresh = walk_without_cache(records);
+        Position fresh = reference::plain_walk(records);
         EXPECT_EQ(std::bit_cast<std::uint64_t>(walked.position.x), std::bit_cast<std::uint64_t>(fresh.x)) << length;
         EXPECT_EQ(std::bit_cast<std::uint64_t>(walked.position.y), std::bit_cast<std::uint64_t>(fresh.y)) << length;
     }

@@ -21,6 +21,7 @@ namespace walk {
 namespace {
 
 using testing_mpfr::Number;
+using testing_mpfr::reference_radians;
 
 struct Step {
     std::int32_t distance;
@@ -54,17 +55,6 @@ std::string as_file(const std::vector<Step>& walk) {
 // The prescribed roundings, each done by MPFR: heading * 3.14159 and
 // * (1/180) at 64 bits, to double; cosine and sine correctly rounded to 64
 // bits; distance * factor and + coordinate at 64 bits; to double.
-double reference_radians(std::int32_t heading) {
-    Number angle(64), factor(64);
-    mpfr_set_si(angle.v, heading, MPFR_RNDN);
-    mpfr_set_d(factor.v, 3.14159, MPFR_RNDN);
-    mpfr_mul(angle.v, angle.v, factor.v, MPFR_RNDN);
-    mpfr_set_ui(factor.v, 1, MPFR_RNDN);
-    mpfr_div_ui(factor.v, factor.v, 180, MPFR_RNDN);
-    mpfr_mul(angle.v, angle.v, factor.v, MPFR_RNDN);
-    return mpfr_get_d(angle.v, MPFR_RNDN);
-}
-
 double reference_move(double coordinate, std::int32_t distance, mpfr_t factor) {
     Number moved(64);
     mpfr_mul_si(moved.v, factor, distance, MPFR_RNDN);

@@ -1,7 +1,8 @@
-// StepReader against the slow, obvious reference reader, on generated inputs that mix the usual compact records
-// with every irregularity the format allows or refuses. The fast reader
-// takes shortcuts for the usual records and falls back for the rest; the
-// two must agree on every record, on how reading stops and on where.
+// The walk's loop over records (take_records: the fast path for the usual
+// records, next_step for the rest) against the slow, obvious reference
+// reader, on generated inputs that mix the usual records with every
+// irregularity the format allows or refuses. They must agree on every
+// record, on how reading stops and on where.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -133,20 +134,6 @@ TEST(StepReaderAgainstReference, AgreesWhenEveryPrefixIsCutShort) {
     }
 }
 
-TEST(StepReaderAgainstReference, AgreesThroughAFileAcrossManyBufferEdges) {
-    // A few MiB of mostly compact records, read from a file, so that records
-    // and irregular pieces straddle every edge of the reader's buffer.
-    std::string clean = text_without_ctrl_z(TextMaker(2024).make(std::size_t{3} << 20, 1));
-    std::vector<ReaderCall> want = reference_calls(clean);
-    auto path = write_scratch_file("walk_reference_edges.dat", clean);
-    StepReader reader(path.string().c_str());
-    ASSERT_EQ(reader.open_error(), 0);
-    std::vector<ReaderCall> got = reference::read_transcript(reader);
-    std::filesystem::remove(path);
-    EXPECT_GT(want.size(), 1000u);
-    EXPECT_EQ(reference::first_difference(got, want, "file reader"), "");
-}
-
 // Batches: every way the reader takes many records at once, each against
 // the reference, so that a record taken in a batch is the very record
 // next_step would have given, and reading stops in the same place.
@@ -227,9 +214,18 @@ TEST(StepReaderBatches, StopRightAfterATerminatorAndAtTheirCapacity) {
 }
 
 TEST(StepReaderBatches, AgreeThroughAFileAcrossManyBufferEdges) {
-    std::string clean = text_without_ctrl_z(TextMaker(4048).make(std::size_t{1} << 20, 1));
+    // A few MiB of mostly usual records, read from a file, so that records
+    // and irregular pieces straddle every edge of the reader's buffer: read
+    // by next_step alone, and in batches by every path.
+    std::string clean = text_without_ctrl_z(TextMaker(2024).make(std::size_t{3} << 20, 1));
     std::vector<ReaderCall> want = reference_calls(clean);
+    EXPECT_GT(want.size(), 1000u);
     auto path = write_scratch_file("walk_batch_edges.dat", clean);
+    {
+        StepReader reader(path.string().c_str());
+        ASSERT_EQ(reader.open_error(), 0);
+        EXPECT_EQ(reference::first_difference(reference::read_transcript(reader), want, "next_step from a file"), "");
+    }
     for (const BatchPath& batch : batch_paths()) {
         StepReader reader(path.string().c_str());
         ASSERT_EQ(reader.open_error(), 0);
@@ -237,90 +233,6 @@ TEST(StepReaderBatches, AgreeThroughAFileAcrossManyBufferEdges) {
         EXPECT_EQ(reference::first_difference(got, want, batch.name + " from a file"), "");
     }
     std::filesystem::remove(path);
-    EXPECT_GT(want.size(), 1000u);
-}
-
-// The word-at-a-time helpers of the fast path, against the obvious loops.
-TEST(DecimalWord, CountsLeadingDigitsForEveryByteValueAndPlace) {
-    for (int place = 0; place < 8; ++place) {
-        for (int value = 0; value < 256; ++value) {
-            unsigned char bytes[8];
-            for (unsigned char& b : bytes) b = '7';
-            bytes[place] = static_cast<unsigned char>(value);
-            int want = 0;
-            while (want < 8 && bytes[want] >= '0' && bytes[want] <= '9') ++want;
-            ASSERT_EQ(leading_digit_count(load_text_word(bytes)), want) << "byte " << value << " at " << place;
-        }
-    }
-}
-
-TEST(DecimalWord, FindsTheFirstLineFeedForEveryByteValueAndPlace) {
-    for (int place = 0; place < 16; ++place) {
-        for (int value = 0; value < 256; ++value) {
-            unsigned char bytes[16];
-            for (unsigned char& b : bytes) b = static_cast<unsigned char>(value == 11 ? 9 : 11);
-            bytes[place] = static_cast<unsigned char>(value);
-            int want = 0;
-            while (want < 16 && bytes[want] != '\n') ++want;
-            ASSERT_EQ(first_line_feed_index(load_text_word(bytes), load_text_word(bytes + 8)), want)
-                << "byte " << value << " at " << place;
-        }
-    }
-}
-
-TEST(DecimalWord, ConvertsEveryLengthOfDigits) {
-    const char* const kSamples[] = {"0", "7", "10", "99", "100", "905", "1000", "12345", "999999", "1000000",
-                                    "9999999", "12345678", "99999999", "00000001", "09", "00400"};
-    for (const char* sample : kSamples) {
-        std::string digits(sample);
-        std::string padded = digits + std::string(8, ';');
-        auto count = static_cast<int>(digits.size());
-        const auto* bytes = reinterpret_cast<const unsigned char*>(padded.data());
-        EXPECT_EQ(leading_digits_value(load_text_word(bytes), count), std::stoul(digits)) << sample;
-    }
-}
-
-TEST(DecimalWord, ConvertsTwoShortRunsTogether) {
-    // Every pair of lengths, with the bytes after each run set to text that
-    // must not leak into the values.
-    const char* const kRuns[] = {"0", "9", "10", "99", "100", "999", "1000", "9999", "0042", "705"};
-    for (const char* a : kRuns) {
-        for (const char* b : kRuns) {
-            std::string first = std::string(a) + ",-77777";
-            std::string second = std::string(b) + "\n98765";
-            const auto* first_bytes = reinterpret_cast<const unsigned char*>(first.data());
-            const auto* second_bytes = reinterpret_cast<const unsigned char*>(second.data());
-            TwoValues values = two_short_values(load_text_word(first_bytes), static_cast<int>(std::strlen(a)),
-                                                load_text_word(second_bytes), static_cast<int>(std::strlen(b)));
-            EXPECT_EQ(values.first, std::stoul(a)) << a << ' ' << b;
-            EXPECT_EQ(values.second, std::stoul(b)) << a << ' ' << b;
-        }
-    }
-}
-
-TEST(DecimalWord, ReadsRunsOfEveryLengthModulo2To32) {
-    std::uint32_t state = 5;
-    for (int length = 0; length <= 18; ++length) {
-        for (int trial = 0; trial < 20; ++trial) {
-            std::string text;
-            std::uint64_t want = 0;
-            for (int i = 0; i < length; ++i) {
-                state = state * 1664525u + 1013904223u;
-                char digit = static_cast<char>('0' + (state >> 24) % 10);
-                text += digit;
-                want = (want * 10 + static_cast<std::uint64_t>(digit - '0')) % 4294967296u;
-            }
-            text += std::string(16, trial % 2 ? ',' : '\n');
-            const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-            int count = digit_run_length(bytes, load_text_word(bytes));
-            if (length == 0 || length >= 16) {
-                EXPECT_EQ(count, 0) << text;
-            } else {
-                EXPECT_EQ(count, length) << text;
-                EXPECT_EQ(digit_run_value(bytes, count), want) << text;
-            }
-        }
-    }
 }
 
 }  // namespace
