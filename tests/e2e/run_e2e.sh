@@ -43,11 +43,12 @@ check() {
     fi
 }
 
-# case NAME INPUT WANT_STDOUT [WANT_STDERR WANT_STATUS]
-# INPUT and the expectations take printf %b escapes (\n, \r, \032, ...).
 new_dir() {
     mktemp -d "$work/case.XXXXXX"
 }
+
+# walk_case NAME INPUT WANT_STDOUT [WANT_STDERR WANT_STATUS]
+# INPUT and the expectations take printf %b escapes (\n, \r, \032, ...).
 walk_case() {
     local name=$1 input=$2 want_out=$3 want_err=${4:-} want_status=${5:-0}
     local dir

@@ -4,7 +4,9 @@
 // compiled copies and its cache: a record at a time, each direction
 // computed afresh by take_step.
 
+#include <bit>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +14,21 @@
 #include "walk/walk.hpp"
 
 namespace walk::reference {
+
+// The same position to the bit: digits alone could hide a difference.
+inline bool same_position(Position a, Position b) {
+    return std::bit_cast<std::uint64_t>(a.x) == std::bit_cast<std::uint64_t>(b.x) &&
+           std::bit_cast<std::uint64_t>(a.y) == std::bit_cast<std::uint64_t>(b.y);
+}
+
+// The text of a step file holding `steps`, one a line, and the terminator.
+inline std::string step_file_text(const std::vector<StepRecord>& steps) {
+    std::string text;
+    for (const StepRecord& step : steps) {
+        text += std::to_string(step.distance) + ',' + std::to_string(step.turn) + '\n';
+    }
+    return text + "0,0\n";
+}
 
 // Where `steps` lead from the start, none of them a terminator.
 inline Position plain_walk(const std::vector<StepRecord>& steps) {

@@ -60,9 +60,7 @@ std::string difference_from_plain_walk(const std::string& text) {
         StepReader reader{std::string_view(text)};
         WalkOutcome got = walk_function(reader);
         if (got.completed() != want.completed() || got.stop.status != want.stop.status ||
-            !(got.stop.where == want.stop.where) ||
-            std::bit_cast<std::uint64_t>(got.position.x) != std::bit_cast<std::uint64_t>(want.position.x) ||
-            std::bit_cast<std::uint64_t>(got.position.y) != std::bit_cast<std::uint64_t>(want.position.y)) {
+            !(got.stop.where == want.stop.where) || !reference::same_position(got.position, want.position)) {
             return std::string(name) + " ends at " + format_report(got.position) + " line " +
                    std::to_string(got.stop.where.line) + "; the plain walk at " + format_report(want.position) +
                    " line " + std::to_string(want.stop.where.line);
@@ -133,7 +131,7 @@ TEST(Walk, RoundingExamplesLandOnExactValues) {
     EXPECT_EQ(walk_text("3,360\n5,-360\n2,-360\n-2,-90\n0,0\n").position.y, 8.0);
 }
 
-TEST(Walk, StopsOnAMalformedRecordWithoutAPosition) {
+TEST(Walk, StopsAtAMalformedRecordWithoutCompleting) {
     WalkOutcome outcome = walk_text("10,0\n5 ,5\n0,0\n");
     EXPECT_FALSE(outcome.completed());
     EXPECT_EQ(outcome.stop.status, StepStatus::malformed);

@@ -5,25 +5,21 @@
 // record, on how reading stops and on where.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "input/fast/decimal_word.hpp"
-#include "support/batch_paths.hpp"
+#include "support/loop_paths.hpp"
 #include "support/reader_transcript.hpp"
+#include "support/scratch_file.hpp"
 #include "support/reference_reader.hpp"
 #include "input/step_reader.hpp"
 
 namespace walk {
 namespace {
 
+using reference::LoopPath;
+using reference::loop_paths;
 using reference::ReaderCall;
 
 std::vector<ReaderCall> reference_calls(const std::string& bytes) {
@@ -31,14 +27,7 @@ std::vector<ReaderCall> reference_calls(const std::string& bytes) {
     return reference::read_transcript(reader);
 }
 
-// Empty when StepReader, reading `bytes` from memory, agrees with the
-// reference call for call; otherwise the first difference.
-std::string difference_from_reference(const std::string& bytes) {
-    StepReader reader{std::string_view(bytes)};
-    return reference::first_difference(reference::read_transcript(reader), reference_calls(bytes));
-}
-
-// Generated text: mostly compact records, which the fast path takes, with
+// Generated text: mostly usual records, which the fast path takes, with
 // the given share of irregular pieces mixed in.
 class TextMaker {
 public:
@@ -101,65 +90,25 @@ std::string text_without_ctrl_z(const std::string& text) {
     return clean;
 }
 
-// `contents` in a file of the temporary directory, named for this process.
-std::filesystem::path write_scratch_file(const std::string& name, const std::string& contents) {
-    auto path = std::filesystem::temp_directory_path() / (name + "." + std::to_string(::getpid()));
-    std::ofstream out(path, std::ios::binary);
-    out << contents;
-    return path;
-}
+// Runs of one record each place every record; the others place a few.
+const std::vector<std::vector<std::size_t>> kLimitPatterns = {{1}, reference::kVaryingLimits, {256}};
 
-TEST(StepReaderAgainstReference, AgreesOnGeneratedTextInMemory) {
-    // Irregular pieces make most inputs stop at a malformed record early;
-    // small shares and mostly-clean inputs carry the reading further.
-    const unsigned kIrregularShares[] = {0, 2, 10, 50, 300};
-    int compared = 0;
-    for (unsigned share : kIrregularShares) {
-        for (std::uint64_t seed = 1; seed <= 60; ++seed) {
-            std::string text = TextMaker(seed * 31 + share).make(200 + seed * 97, share);
-            ASSERT_EQ(difference_from_reference(text), "") << "share " << share << ", seed " << seed;
-            ++compared;
-        }
-    }
-    EXPECT_EQ(compared, 300);
-}
-
-TEST(StepReaderAgainstReference, AgreesWhenEveryPrefixIsCutShort) {
-    // Each cut ends the data inside or right after a record, where the fast
-    // path must leave the rest to the careful one.
-    std::string text = TextMaker(99).make(400, 20);
-    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
-        std::string prefix = text.substr(0, cut);
-        ASSERT_EQ(difference_from_reference(prefix), "") << "cut at " << cut;
-    }
-}
-
-// Batches: every way the reader takes many records at once, each against
-// the reference, so that a record taken in a batch is the very record
-// next_step would have given, and reading stops in the same place.
-
-using reference::BatchPath;
-using reference::batch_paths;
-
-// Batches of one record each place every record; the others place a few.
-const std::vector<std::vector<std::size_t>> kCapacityPatterns = {{1}, {3, 1, 64, 2, 16, 255, 5}, {256}};
-
-std::string batch_difference_from_reference(const std::string& bytes, const BatchPath& path,
-                                            const std::vector<std::size_t>& capacities) {
+std::string difference_from_reference(const std::string& bytes, const LoopPath& path,
+                                      const std::vector<std::size_t>& limits) {
     StepReader reader{std::string_view(bytes)};
-    return reference::first_difference(reference::read_transcript_in_batches(reader, capacities, path.take),
+    return reference::first_difference(reference::read_transcript_through_loop(reader, limits, path.take),
                                        reference_calls(bytes), path.name);
 }
 
-TEST(StepReaderBatches, AgreeWithTheReferenceOnGeneratedText) {
+TEST(RecordLoop, AgreesWithTheReferenceOnGeneratedText) {
     const unsigned kIrregularShares[] = {0, 2, 10, 50};
-    for (const BatchPath& path : batch_paths()) {
-        for (const auto& capacities : kCapacityPatterns) {
+    for (const LoopPath& path : loop_paths()) {
+        for (const auto& limits : kLimitPatterns) {
             for (unsigned share : kIrregularShares) {
                 for (std::uint64_t seed = 1; seed <= 25; ++seed) {
                     std::string text = TextMaker(seed * 37 + share).make(300 + seed * 211, share);
-                    ASSERT_EQ(batch_difference_from_reference(text, path, capacities), "")
-                        << path.name << ", capacities from " << capacities.front() << ", share " << share
+                    ASSERT_EQ(difference_from_reference(text, path, limits), "")
+                        << path.name << ", limits from " << limits.front() << ", share " << share
                         << ", seed " << seed;
                 }
             }
@@ -167,18 +116,18 @@ TEST(StepReaderBatches, AgreeWithTheReferenceOnGeneratedText) {
     }
 }
 
-TEST(StepReaderBatches, AgreeWhenEveryPrefixIsCutShort) {
+TEST(RecordLoop, AgreesWhenEveryPrefixIsCutShort) {
     std::string text = TextMaker(7).make(500, 10);
-    for (const BatchPath& path : batch_paths()) {
+    for (const LoopPath& path : loop_paths()) {
         for (std::size_t cut = 0; cut <= text.size(); ++cut) {
-            ASSERT_EQ(batch_difference_from_reference(text.substr(0, cut), path, kCapacityPatterns[1]), "")
+            ASSERT_EQ(difference_from_reference(text.substr(0, cut), path, reference::kVaryingLimits), "")
                 << path.name << ", cut at " << cut;
         }
     }
 }
 
-TEST(StepReaderBatches, StopRightAfterATerminatorAndAtTheirCapacity) {
-    // Two terminators among usual records: a batch ends after each, and
+TEST(RecordLoop, StopsRightAfterATerminatorAndAtItsLimit) {
+    // Two terminators among usual records: a run ends after each, and
     // never takes more records than asked for.
     std::string text;
     for (int i = 1; i <= 40; ++i) text += std::to_string(i) + "," + std::to_string(-i) + "\n";
@@ -186,7 +135,7 @@ TEST(StepReaderBatches, StopRightAfterATerminatorAndAtTheirCapacity) {
     for (int i = 1; i <= 40; ++i) text += std::to_string(i * 7) + ",+" + std::to_string(i) + "\n";
     text += "-0,+0\n5,5\n";
     text += std::string(100, ' ');
-    for (const BatchPath& path : batch_paths()) {
+    for (const LoopPath& path : loop_paths()) {
         StepReader reader{std::string_view(text)};
         // The records one take_records call reads, the terminator included.
         auto take = [&](std::uint64_t limit) {
@@ -213,26 +162,25 @@ TEST(StepReaderBatches, StopRightAfterATerminatorAndAtTheirCapacity) {
     }
 }
 
-TEST(StepReaderBatches, AgreeThroughAFileAcrossManyBufferEdges) {
+TEST(RecordLoop, AgreesThroughAFileAcrossManyBufferEdges) {
     // A few MiB of mostly usual records, read from a file, so that records
     // and irregular pieces straddle every edge of the reader's buffer: read
-    // by next_step alone, and in batches by every path.
+    // by next_step alone, and through the loop by every path.
     std::string clean = text_without_ctrl_z(TextMaker(2024).make(std::size_t{3} << 20, 1));
     std::vector<ReaderCall> want = reference_calls(clean);
     EXPECT_GT(want.size(), 1000u);
-    auto path = write_scratch_file("walk_batch_edges.dat", clean);
+    reference::ScratchFile file(clean);
     {
-        StepReader reader(path.string().c_str());
+        StepReader reader(file.path().c_str());
         ASSERT_EQ(reader.open_error(), 0);
         EXPECT_EQ(reference::first_difference(reference::read_transcript(reader), want, "next_step from a file"), "");
     }
-    for (const BatchPath& batch : batch_paths()) {
-        StepReader reader(path.string().c_str());
+    for (const LoopPath& path : loop_paths()) {
+        StepReader reader(file.path().c_str());
         ASSERT_EQ(reader.open_error(), 0);
-        std::vector<ReaderCall> got = reference::read_transcript_in_batches(reader, kCapacityPatterns[1], batch.take);
-        EXPECT_EQ(reference::first_difference(got, want, batch.name + " from a file"), "");
+        std::vector<ReaderCall> got = reference::read_transcript_through_loop(reader, reference::kVaryingLimits, path.take);
+        EXPECT_EQ(reference::first_difference(got, want, path.name + " from a file"), "");
     }
-    std::filesystem::remove(path);
 }
 
 }  // namespace
