@@ -1,5 +1,6 @@
 #include "walk/walk.hpp"
 
+#include "arith/extended_precision_scope.hpp"
 #include "input/fast/wide_chunk_masks.hpp"
 #include "platform/processor.hpp"
 #include "walk/direction_cache.hpp"
@@ -97,10 +98,12 @@ template <typename Classify>
 }  // namespace
 
 WalkOutcome follow_steps_everywhere(StepReader& reader) {
+    ExtendedPrecisionScope precision;
     return follow_steps_classified(reader, ChunkClassifier{});
 }
 
 WalkOutcome follow_steps(StepReader& reader) {
+    ExtendedPrecisionScope precision;
 #if defined(WALK_WIDE_CHUNKS)
     if (processor_features().wide_chunks) return follow_steps_wide(reader);
 #endif
