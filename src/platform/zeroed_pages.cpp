@@ -2,9 +2,12 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#elif defined(_WIN32)
+#include <malloc.h>
 #endif
 
 namespace walk {
@@ -52,9 +55,38 @@ void free_zeroed_pages(void* pages, std::size_t bytes) { munmap(pages, whole_hug
 
 #else
 
-void* allocate_zeroed_pages(std::size_t bytes) { return std::calloc(1, bytes); }
+// Elsewhere the C library's memory, which promises only the alignment of
+// the largest plain type (often 16 bytes): the table's one-line slots need
+// 64, so it is asked for. Zeroing it is what the kernel does on Linux.
+namespace {
+
+constexpr std::size_t kAlignment = 64;
+
+}  // namespace
+
+#if defined(_WIN32)
+
+void* allocate_zeroed_pages(std::size_t bytes) {
+    void* pages = _aligned_malloc(bytes, kAlignment);
+    if (pages != nullptr) std::memset(pages, 0, bytes);
+    return pages;
+}
+
+void free_zeroed_pages(void* pages, std::size_t) { _aligned_free(pages); }
+
+#else
+
+void* allocate_zeroed_pages(std::size_t bytes) {
+    // aligned_alloc wants a whole number of alignments.
+    const std::size_t rounded = (bytes + kAlignment - 1) / kAlignment * kAlignment;
+    void* pages = std::aligned_alloc(kAlignment, rounded);
+    if (pages != nullptr) std::memset(pages, 0, rounded);
+    return pages;
+}
 
 void free_zeroed_pages(void* pages, std::size_t) { std::free(pages); }
+
+#endif
 
 #endif
 
