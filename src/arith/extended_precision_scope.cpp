@@ -6,6 +6,12 @@ namespace walk {
 
 namespace {
 
+// The x87 control word's precision field (bits 8 and 9; both set is 64
+// bits) and rounding field (bits 10 and 11; both clear is to nearest).
+constexpr std::uint16_t kX87PrecisionBits = 0x0300;
+constexpr std::uint16_t kX87RoundingBits = 0x0C00;
+constexpr std::uint16_t kX87SixtyFourBitPrecision = 0x0300;
+
 std::uint16_t x87_control_word() {
     std::uint16_t word;
     __asm__ volatile("fnstcw %0" : "=m"(word) : : "memory");

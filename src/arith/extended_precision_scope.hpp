@@ -38,12 +38,4 @@ private:
 #endif
 };
 
-#if defined(WALK_NATIVE_EXTENDED)
-// The x87 control word's precision field (bits 8 and 9; both set is 64
-// bits) and rounding field (bits 10 and 11; both clear is to nearest).
-inline constexpr std::uint16_t kX87PrecisionBits = 0x0300;
-inline constexpr std::uint16_t kX87RoundingBits = 0x0C00;
-inline constexpr std::uint16_t kX87SixtyFourBitPrecision = 0x0300;
-#endif
-
 }  // namespace walk
