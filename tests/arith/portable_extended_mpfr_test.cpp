@@ -138,7 +138,7 @@ TEST(PortableExtendedMpfr, ProductsThatTie) {
         expect_mul_matches(a, b);
         if (HasFatalFailure()) return;
     }
-    EXPECT_GT(ties, 10000);
+    EXPECT_GT(ties, testing_support::sample_size(10000));  // a tenth of the sample, at least
 }
 
 TEST(PortableExtendedMpfr, RandomSumsAtEveryAlignment) {
