@@ -20,18 +20,17 @@ bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 }  // namespace
 
 StepReader::StepReader(const char* path) {
-    // "rb": the text translation (dropping carriage returns, stopping at
-    // Ctrl-Z) is done here, the same on every platform. "r" never creates.
+    // Binary: the text translation (dropping carriage returns, stopping at
+    // Ctrl-Z) is done here, the same on every platform.
+    errno = 0;
     clear_windows_error();
-    file_ = std::fopen(path, "rb");
-    if (file_ == nullptr) {
+    file_ = open_input_file(path);
+    if (file_ == kNoInputFile) {
         open_error_ = errno != 0 ? errno : ENOENT;
         open_windows_error_ = last_windows_error();
         at_file_end_ = true;
         return;
     }
-    // Our own buffer is the only one: fread then reads straight into it.
-    std::setvbuf(file_, nullptr, _IONBF, 0);
     storage_ = static_cast<unsigned char*>(std::malloc(kBufferSize));
     if (storage_ == nullptr) {
         open_error_ = ENOMEM;
@@ -49,9 +48,9 @@ StepReader::StepReader(std::string_view bytes)
 StepReader::~StepReader() { close(); }
 
 void StepReader::close() {
-    if (file_ != nullptr) {
-        std::fclose(file_);
-        file_ = nullptr;
+    if (file_ != kNoInputFile) {
+        close_input_file(file_);
+        file_ = kNoInputFile;
     }
     std::free(storage_);
     storage_ = nullptr;
@@ -65,18 +64,16 @@ bool StepReader::refill() {
     if (at_file_end_) return false;
     data_offset_ += end_;
     pos_ = end_ = 0;
-    errno = 0;
+    // One read: what a pipe or a terminal has now, never a wait for more.
     clear_windows_error();
-    std::size_t got = std::fread(storage_, 1, kBufferSize, file_);
-    if (got == 0) {
-        if (std::ferror(file_)) {
-            read_error_ = errno != 0 ? errno : EIO;
-            read_windows_error_ = last_windows_error();
-        }
+    const InputRead got = read_input_file(file_, storage_, kBufferSize);
+    if (got.bytes == 0) {
+        read_error_ = got.error_number;
+        if (read_error_ != 0) read_windows_error_ = last_windows_error();
         at_file_end_ = true;
         return false;
     }
-    end_ = got;
+    end_ = got.bytes;
     return true;
 }
 
@@ -100,6 +97,23 @@ void StepReader::skip_whitespace() {
     for (;;) {
         int c = peek();
         if (is_blank(c)) {
+            advance();
+        } else if (c == '\n') {
+            advance();
+            ++line_;
+            line_start_ = data_offset_ + pos_;
+        } else {
+            return;
+        }
+    }
+}
+
+// The same, but only through the bytes already read: past the end of the
+// buffer there may be nothing yet, and no later record needs what is there.
+void StepReader::skip_whitespace_in_hand() {
+    while (pos_ != end_) {
+        const unsigned char c = data_[pos_];
+        if (is_blank(c) || c == kCarriageReturn) {
             advance();
         } else if (c == '\n') {
             advance();
@@ -175,7 +189,13 @@ StepResult StepReader::next_step(StepRecord& record) {
     advance();
     skip_whitespace();
     if (!read_number(record.turn)) return failure(1, Expected::turn_digits);
-    skip_whitespace();
+    // Nothing after the terminator is read: a writer that keeps the file
+    // open after it must not hold the walk back.
+    if (is_terminator(record)) {
+        skip_whitespace_in_hand();
+    } else {
+        skip_whitespace();
+    }
     return record_read();
 }
 
