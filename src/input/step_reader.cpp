@@ -26,8 +26,21 @@ StepReader::StepReader(const char* path) {
         at_file_end_ = true;
         return;
     }
+    owns_file_ = true;
     // Our own buffer is the only one: fread then reads straight into it.
     std::setvbuf(file_, nullptr, _IONBF, 0);
+    storage_ = static_cast<unsigned char*>(std::malloc(kBufferSize));
+    if (storage_ == nullptr) {
+        open_error_ = ENOMEM;
+        close();
+        return;
+    }
+    data_ = storage_;
+}
+
+StepReader::StepReader(std::FILE* open_stream) : file_(open_stream) {
+    // The stream may have been read or written already, so its buffering
+    // stays as it is: setvbuf is only allowed before the first use.
     storage_ = static_cast<unsigned char*>(std::malloc(kBufferSize));
     if (storage_ == nullptr) {
         open_error_ = ENOMEM;
@@ -45,10 +58,8 @@ StepReader::StepReader(std::string_view bytes)
 StepReader::~StepReader() { close(); }
 
 void StepReader::close() {
-    if (file_ != nullptr) {
-        std::fclose(file_);
-        file_ = nullptr;
-    }
+    if (file_ != nullptr && owns_file_) std::fclose(file_);
+    file_ = nullptr;
     std::free(storage_);
     storage_ = nullptr;
     data_offset_ += pos_;

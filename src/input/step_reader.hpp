@@ -32,6 +32,10 @@ class StepReader {
 public:
     // Opens `path` read-only. It never creates the file. Check open_error().
     explicit StepReader(const char* path);
+    // Reads from a stream the caller has opened (standard input, a spooled
+    // copy), from its current position. The caller keeps it open while the
+    // reader lives and closes it; the reader never does.
+    explicit StepReader(std::FILE* open_stream);
     // Reads records from bytes held in memory; the caller keeps them alive.
     explicit StepReader(std::string_view bytes);
     ~StepReader();
@@ -93,6 +97,7 @@ private:
     StepResult failure(int fields, Expected expected);
 
     std::FILE* file_ = nullptr;
+    bool owns_file_ = false;
     unsigned char* storage_ = nullptr;  // owned buffer for file input
     const unsigned char* data_ = nullptr;
     std::size_t pos_ = 0;

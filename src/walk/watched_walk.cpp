@@ -1,0 +1,44 @@
+#include "walk/watched_walk.hpp"
+
+#include "input/fast/chunk_masks.hpp"
+#include "walk/direction_cache.hpp"
+#include "walk/heading_angle.hpp"
+#include "walk/record_loop.hpp"
+
+namespace walk {
+namespace {
+
+// As in follow_steps: a short walk is over before a cache of directions
+// would pay for the 2 MiB it maps and zeroes.
+constexpr std::uint64_t kStepsBeforeCaching = 256;
+constexpr std::uint64_t kNoStepLimit = UINT64_MAX;
+
+}  // namespace
+
+WalkOutcome follow_steps_watched(StepReader& reader, StepWatcher watch, void* context) {
+    WalkedStep step;
+    step.heading = kStartHeading;
+    bool near_last_heading = true;  // the last turn stayed within the cache's band
+    DirectionCachePtr cache;
+    WalkOutcome outcome;
+    auto take = [&](const StepRecord& record) {
+        const CosSin direction = cache && near_last_heading ? direction_for(*cache, step.heading)
+                                                            : cos_sin(heading_to_radians(step.heading));
+        step.number += 1;
+        step.record = record;
+        step.position.x = move_along(step.position.x, record.distance, direction.cos);
+        step.position.y = move_along(step.position.y, record.distance, direction.sin);
+        watch(context, step);
+        near_last_heading = turn_stays_in_cache_band(record.turn);
+        step.heading = turn_clockwise(step.heading, record.turn);
+    };
+    RecordsEnd end = take_records(reader, kStepsBeforeCaching, outcome.stop, ChunkClassifier{}, take);
+    if (end == RecordsEnd::limit) {
+        cache = make_direction_cache();
+        take_records(reader, kNoStepLimit, outcome.stop, ChunkClassifier{}, take);
+    }
+    outcome.position = step.position;
+    return outcome;
+}
+
+}  // namespace walk
