@@ -13,8 +13,9 @@ DrawingFrame frame_for(const BoundingBox& box) {
     frame.scale = span > 0.0 ? kPlotSize / span : 1.0;
     frame.plot_width = span_x * frame.scale;
     frame.plot_height = span_y * frame.scale;
-    const int plot_pixels_wide = static_cast<int>(std::ceil(frame.plot_width));
-    const int plot_pixels_high = static_cast<int>(std::ceil(frame.plot_height));
+    // span * (kPlotSize / span) may round a hair above kPlotSize.
+    const int plot_pixels_wide = static_cast<int>(std::ceil(std::fmin(frame.plot_width, kPlotSize)));
+    const int plot_pixels_high = static_cast<int>(std::ceil(std::fmin(frame.plot_height, kPlotSize)));
     frame.width = plot_pixels_wide + 2 * kMargin;
     if (frame.width < kLeastCanvasWidth) frame.width = kLeastCanvasWidth;
     frame.height = plot_pixels_high + 2 * kMargin + kFooter;

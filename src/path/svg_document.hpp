@@ -7,7 +7,7 @@
 // Its size is bounded whatever the walk's length: the fixed parts take
 // under 2 KiB; the path is either a line of at most kMostPathPoints points
 // of at most 12 bytes (600,000 bytes), or, past that, a one-bit PNG of the
-// canvas (at most 880 x 920 pixels, 102,213 bytes stored, 136,284 in
+// canvas (at most 880 x 920 pixels, 102,225 bytes stored, 136,300 in
 // base64). So every document is under 610,000 bytes, well under 1 MiB.
 
 #include <string>

@@ -113,6 +113,9 @@ TEST(SvgDocument, StaysWithinItsBoundAtItsLargest) {
     const DrawingFrame frame = frame_for(BoundingBox{-1e9, 1e9, -1e9, 1e9});
     ASSERT_EQ(frame.width, 880);
     ASSERT_EQ(frame.height, 920);
+    // The figures the drawing's comment and manual page give.
+    EXPECT_EQ(png_size(880, 920), 102225u);
+    EXPECT_EQ(base64(std::string(102225, 'x')).size(), 136300u);
     PathTrace line(frame);
     for (std::size_t i = 1; i < kMostPathPoints; ++i) {
         const double x = (i % 2 == 0 ? 1 : -1) * 0.9999e9;
