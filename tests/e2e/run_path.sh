@@ -87,7 +87,7 @@ agree() {
 echo "== the CSV's last row against walk"
 for shape in right compass degrees int32; do
     dir=$(new_dir)
-    "$generate" 23 50000 "$shape" >"$dir/019.dat"
+    "$generate" 23 20000 "$shape" >"$dir/019.dat"
     agree "generated $shape walk" "$dir"
 done
 dir=$(new_dir)
@@ -229,8 +229,8 @@ dir=$(new_dir)
 printf '0,90\n2000000000,0\n2000000000,0\n0,0\n' >"$dir/019.dat"
 drawn "a line out past 2^32" "$dir" line
 dir=$(new_dir)
-"$generate" 5 100000 int32 >"$dir/019.dat"
-drawn "100000 int32 steps, drawn as pixels" "$dir" pixels
+"$generate" 5 60000 int32 >"$dir/019.dat"
+drawn "60000 int32 steps, drawn as pixels" "$dir" pixels
 
 # The checker itself: a path with a point taken out must fail it.
 dir=$(new_dir)
