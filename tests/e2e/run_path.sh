@@ -93,16 +93,26 @@ done
 dir=$(new_dir)
 cp "$examples/019.dat" "$dir/019.dat"
 agree "examples/019.dat" "$dir"
-# The walks whose digits hang on the roundings, and the wrap past 2^32.
-for walk_text in '0,0\n' '10,0\n0,0\n' '10,90\n10,0\n0,0\n' '-5,0\n0,0\n' '0,-90\n10,0\n0,0\n' \
-    '10,90\n10,90\n10,90\n10,90\n0,0\n' '0,45\n100,0\n0,0\n' '0,360000\n1000,0\n0,0\n' \
-    '0,90\n2000000000,0\n2000000000,0\n0,0\n' '5,90\n9,450\n-1,0\n0,0\n' \
-    '3,360\n5,-360\n2,-360\n-2,-90\n0,0\n' ' +10 ,5\n' '\r\n 10,\t90\r\n10,0\r\n0,0\r\n\032junk' \
-    '2147483647,2147483648\n-2147483648,-1\n0,0'; do
+# The example walks the unit tests and walk's own script share (the digits
+# that hang on the roundings, the wrap past 2^32), EXAMPLE_WALK("name",
+# "input", "printed") a line; then a few of the file format's corners.
+examples_table=$here/../support/example_walks.def
+example_pattern='^EXAMPLE_WALK\("([^"]*)", "([^"]*)", "([^"]*)"\)$'
+example_count=0
+while IFS= read -r line; do
+    if [[ $line =~ $example_pattern ]]; then
+        dir=$(new_dir)
+        printf '%b' "${BASH_REMATCH[2]}" >"$dir/019.dat"
+        agree "example walk: ${BASH_REMATCH[1]}" "$dir"
+        example_count=$((example_count + 1))
+    fi
+done <"$examples_table"
+if ((example_count == 0 || example_count != $(grep -c '^EXAMPLE_WALK(' "$examples_table"))); then
+    fail "could not read every example walk of $examples_table"
+fi
+for walk_text in '\r\n 10,\t90\r\n10,0\r\n0,0\r\n\032junk' '2147483647,2147483648\n-2147483648,-1\n0,0'; do
     dir=$(new_dir)
     printf '%b' "$walk_text" >"$dir/019.dat"
-    # The one malformed file among them must fail alike in both programs.
-    if [[ $walk_text == ' +10 ,5\n' ]]; then continue; fi
     agree "walk $walk_text" "$dir"
 done
 

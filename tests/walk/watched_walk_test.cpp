@@ -2,18 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "cli/report.hpp"
+#include "support/plain_walk.hpp"
+
 namespace walk {
 namespace {
 
-bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+using reference::same_position;
 
 // The steps as the obvious walk takes them: a record at a time through
-// next_step, each direction computed afresh.
+// next_step, each direction computed afresh (the plain walk of
+// support/plain_walk.hpp, one step at a time).
 std::vector<WalkedStep> plain_steps(const std::string& text, StepResult& stop) {
     StepReader reader{std::string_view(text)};
     std::vector<WalkedStep> steps;
@@ -32,7 +35,7 @@ std::vector<WalkedStep> plain_steps(const std::string& text, StepResult& stop) {
 }
 
 // Empty when the watched walk shows every step the plain walk takes, to
-// the bit, and ends as follow_steps does.
+// the bit, and ends as follow_steps and the plain walk do.
 std::string difference_from_plain_steps(const std::string& text) {
     StepResult want_stop;
     const std::vector<WalkedStep> want = plain_steps(text, want_stop);
@@ -47,16 +50,15 @@ std::string difference_from_plain_steps(const std::string& text) {
         const WalkedStep& g = got[i];
         const WalkedStep& w = want[i];
         if (g.number != w.number || g.heading != w.heading || g.record.distance != w.record.distance ||
-            g.record.turn != w.record.turn || !same_bits(g.position.x, w.position.x) ||
-            !same_bits(g.position.y, w.position.y)) {
+            g.record.turn != w.record.turn || !same_position(g.position, w.position)) {
             return "step " + std::to_string(i + 1) + " differs";
         }
     }
     StepReader again{std::string_view(text)};
     const WalkOutcome whole = follow_steps(again);
     if (outcome.stop.status != want_stop.status || !(outcome.stop.where == want_stop.where) ||
-        outcome.stop.status != whole.stop.status || !same_bits(outcome.position.x, whole.position.x) ||
-        !same_bits(outcome.position.y, whole.position.y)) {
+        outcome.stop.status != whole.stop.status || !same_position(outcome.position, whole.position) ||
+        !same_position(outcome.position, reference::plain_walk_of_text(text).position)) {
         return "ends unlike follow_steps";
     }
     if (!want.empty() && !(want.back().position == outcome.position)) return "the outcome is not the last step";
@@ -85,6 +87,29 @@ TEST(WatchedWalk, ShowsEveryStepOfThePlainWalkAcrossTheCachesStart) {
             EXPECT_EQ(difference_from_plain_steps(records(count, far_turns) + ending), "")
                 << count << " far-turning records, then \"" << ending << "\"";
         }
+    }
+}
+
+struct ExampleWalk {
+    const char* name;
+    const char* file;
+    const char* printed;
+};
+
+const ExampleWalk kExampleWalks[] = {
+#define EXAMPLE_WALK(name, file, printed) {name, file, printed},
+#include "support/example_walks.def"
+#undef EXAMPLE_WALK
+};
+
+TEST(WatchedWalk, TheLastStepOfEachExampleIsWhatWalkPrints) {
+    for (const ExampleWalk& example : kExampleWalks) {
+        Position last;
+        auto keep_last = [&last](const WalkedStep& step) { last = step.position; };
+        StepReader reader{std::string_view(example.file)};
+        ASSERT_TRUE(follow_steps_watched(reader, keep_last).completed()) << example.name;
+        EXPECT_EQ(format_report(last), example.printed) << example.name;
+        EXPECT_EQ(difference_from_plain_steps(example.file), "") << example.name;
     }
 }
 
