@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 #include "cli/diagnostic.hpp"
 #include "path/csv_rows.hpp"
@@ -31,6 +33,25 @@ void open_reader(std::optional<StepReader>& reader, const std::string& file, std
     } else {
         reader.emplace(file.c_str());
     }
+}
+
+// A regular file can be read twice. Standard input, a pipe or a device may
+// give its bytes only once, so the drawing copies it first.
+bool readable_twice(const std::string& file) {
+    std::error_code error;
+    return file != kStandardInput && std::filesystem::is_regular_file(file, error);
+}
+
+// Copies `file` into `spool`. Answers an empty string, or the message.
+std::string spool_file(const std::string& file, SpooledInput& spool) {
+    if (file == kStandardInput) return spool.copy_from(stdin, file);
+    // "rb", as the reader opens a file: it never creates one.
+    errno = 0;
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    if (in == nullptr) return describe_system_error(file, errno != 0 ? errno : ENOENT);
+    std::string problem = spool.copy_from(in, file);
+    std::fclose(in);
+    return problem;
 }
 
 // Follows the walk, showing each step to `watch`. Fills `end` and answers
@@ -74,8 +95,8 @@ PathRunEnd write_walk_csv(const std::string& file, std::FILE* out) {
 PathRunEnd write_walk_svg(const std::string& file, std::FILE* out) {
     SpooledInput spool;
     std::FILE* stream = nullptr;
-    if (file == kStandardInput) {
-        std::string problem = spool.copy_from(stdin, file);
+    if (!readable_twice(file)) {
+        std::string problem = spool_file(file, spool);
         if (!problem.empty()) return failed(std::move(problem));
         stream = spool.rewound();
     }

@@ -24,8 +24,9 @@ struct PathRunEnd {
 PathRunEnd write_walk_csv(const std::string& file, std::FILE* out);
 
 // The SVG drawing of the walk in `file` on `out`. The file is read twice,
-// once for the walk's bounding box and once to draw; standard input is
-// first copied to an unnamed temporary file. On a fault nothing is written.
+// once for the walk's bounding box and once to draw; standard input, or a
+// file that is not a regular file (a pipe, a device), is first copied to an
+// unnamed temporary file. On a fault nothing is written.
 PathRunEnd write_walk_svg(const std::string& file, std::FILE* out);
 
 }  // namespace walk

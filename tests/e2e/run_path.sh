@@ -242,6 +242,22 @@ dir=$(new_dir)
 "$generate" 5 60000 int32 >"$dir/019.dat"
 drawn "60000 int32 steps, drawn as pixels" "$dir" pixels
 
+# A named pipe and a process substitution give their bytes once: drawn the
+# same as the regular file.
+dir=$(new_dir)
+"$generate" 3 5000 degrees >"$dir/walk.dat"
+(cd "$dir" && timeout "$limit" "$walk_path" --svg walk.dat >"$work/regular.svg")
+(cd "$dir" && timeout "$limit" "$walk_path" --svg <(cat walk.dat) >"$work/substituted.svg")
+mkfifo "$dir/019.dat"
+(timeout "$limit" cat "$dir/walk.dat" >"$dir/019.dat" &)
+(cd "$dir" && timeout "$limit" "$walk_path" --svg >"$work/fifo.svg")
+if [[ -s $work/regular.svg ]] && cmp -s "$work/regular.svg" "$work/substituted.svg" &&
+    cmp -s "$work/regular.svg" "$work/fifo.svg"; then
+    pass
+else
+    fail "a pipe is not drawn as the regular file is"
+fi
+
 # The checker itself: a path with a point taken out must fail it.
 dir=$(new_dir)
 printf '10,90\n10,90\n10,-90\n10,0\n0,0\n' >"$dir/019.dat"
