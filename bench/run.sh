@@ -29,10 +29,11 @@ if ((${#need[@]})); then
     apt-get update -qq && apt-get install -y -qq "${need[@]}"
 fi
 
-echo "== building walk and the bench kit in Release ($build)"
+echo "== building walk, walk-path and the bench kit in Release ($build)"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DWALK_BUILD_TESTS=OFF -DWALK_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j 2 >/dev/null
 walk=$(realpath "$build/walk")
+walk_path=$(realpath "$build/walk-path")
 baseline=$(realpath "$build/bench/baseline_walk")
 generate=$(realpath "$build/bench/generate_steps")
 measure=$(realpath "$build/bench/measure_run")
@@ -54,11 +55,12 @@ least_of() {
         $2 < cpu { cpu = $2 } END { print wall, cpu, rss, status }'
 }
 
-# best_run DIR OUT PROGRAM: the least of $reps runs.
+# best_run DIR OUT PROGRAM [ARGS...]: the least of $reps runs.
 best_run() {
-    local dir=$1 out=$2 program=$3 i
+    local dir=$1 out=$2 i
+    shift 2
     for ((i = 0; i < reps; i++)); do
-        "$measure" "$dir" "$out" "$program"
+        "$measure" "$dir" "$out" "$@"
     done | least_of
 }
 
@@ -83,7 +85,7 @@ echo "   speed-up: baseline wall time / walk wall time; cpu: the same with user 
 printf '\n%-8s %6s %11s %9s %11s %10s %9s %9s %9s %7s\n' \
     shape MB baseline_s walk_s walk_rec/s walk_MB/s walk_KiB base_KiB speed-up cpu
 mismatch=0
-declare -A profile_line
+declare -A profile_line path_line
 for shape in right compass degrees int32; do
     dir="$work/$shape"
     mkdir "$dir"
@@ -103,7 +105,29 @@ for shape in right compass degrees int32; do
         printf "%-8s %6.1f %11.3f %9.4f %11.3g %10.0f %9d %9d %8.1fx %6.1fx%s\n",
             s, b / 1e6, bw, ww, n / ww, b / 1e6 / ww, wr, br, bw / ww, bc / wc, v }'
     profile_line[$shape]="$("$profile" "$dir/019.dat") $base_wall $walk_wall"
+    # walk-path on the same file: the CSV's last row must be walk's digits.
+    read -r csv_wall csv_cpu csv_rss csv_status < <(best_run "$dir" /dev/null "$walk_path")
+    read -r svg_wall svg_cpu svg_rss svg_status < <(best_run "$dir" "$dir/path.svg" "$walk_path" --svg)
+    "$measure" "$dir" "$dir/path.csv" "$walk_path" >/dev/null
+    path_check=$(tail -1 "$dir/path.csv" | awk -F, '{ printf "%d\n%d\n", $5, $6 }')
+    path_verdict=""
+    if [[ $csv_status != 0 || $svg_status != 0 || $path_check != "$(cat "$dir/walk.out")" ]]; then
+        path_verdict="  LAST ROW DIFFERS (status $csv_status/$svg_status)"
+        mismatch=1
+    fi
+    path_line[$shape]="$csv_wall $csv_cpu $csv_rss $svg_wall $svg_cpu $svg_rss $(stat -c %s "$dir/path.svg")$path_verdict"
+    rm -f "$dir/path.csv" "$dir/path.svg"
     rm -f "$dir/019.dat"
+done
+
+echo
+echo "== walk-path on the same files, best of $reps runs: the CSV (to /dev/null) and the SVG"
+printf '%-8s %8s %8s %11s %8s %8s %8s %8s %10s\n' shape csv_s csv_cpu csv_rows/s csv_KiB svg_s svg_cpu svg_KiB svg_bytes
+for shape in right compass degrees int32; do
+    read -r cw cc cr sw sc sr sb verdict <<<"${path_line[$shape]}"
+    awk -v s="$shape" -v n="$records" -v cw="$cw" -v cc="$cc" -v cr="$cr" -v sw="$sw" -v sc="$sc" -v sr="$sr" \
+        -v sb="$sb" -v v="${verdict:+  $verdict}" 'BEGIN {
+        printf "%-8s %8.3f %8.3f %11.3g %8d %8.3f %8.3f %8d %10d%s\n", s, cw, cc, n / cw, cr, sw, sc, sr, sb, v }'
 done
 
 # What a process costs before it reads anything: walk on a file that holds
@@ -149,6 +173,6 @@ if ((large_mb > 0)); then
 fi
 
 if ((mismatch)); then
-    echo "walk and the baseline printed different digits" >&2
+    echo "walk and the baseline (or walk-path's last row) gave different digits" >&2
     exit 1
 fi

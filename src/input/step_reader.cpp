@@ -31,6 +31,22 @@ StepReader::StepReader(const char* path) {
         at_file_end_ = true;
         return;
     }
+    owns_file_ = true;
+    storage_ = static_cast<unsigned char*>(std::malloc(kBufferSize));
+    if (storage_ == nullptr) {
+        open_error_ = ENOMEM;
+        close();
+        return;
+    }
+    data_ = storage_;
+}
+
+StepReader::StepReader(std::FILE* open_stream) : file_(input_file_of_stream(open_stream)) {
+    if (file_ == kNoInputFile) {
+        open_error_ = EBADF;
+        at_file_end_ = true;
+        return;
+    }
     storage_ = static_cast<unsigned char*>(std::malloc(kBufferSize));
     if (storage_ == nullptr) {
         open_error_ = ENOMEM;
@@ -48,10 +64,8 @@ StepReader::StepReader(std::string_view bytes)
 StepReader::~StepReader() { close(); }
 
 void StepReader::close() {
-    if (file_ != kNoInputFile) {
-        close_input_file(file_);
-        file_ = kNoInputFile;
-    }
+    if (file_ != kNoInputFile && owns_file_) close_input_file(file_);
+    file_ = kNoInputFile;
     std::free(storage_);
     storage_ = nullptr;
     data_offset_ += pos_;

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string_view>
 
 #include "input/step_record.hpp"
@@ -40,6 +41,12 @@ class StepReader {
 public:
     // Opens `path` read-only. It never creates the file. Check open_error().
     explicit StepReader(const char* path);
+    // Reads from a stream the caller has opened (standard input, a spooled
+    // copy), through its descriptor, from where the stream stands (a stream
+    // that cannot seek, such as a pipe, must hold nothing read ahead). The
+    // caller keeps it open while the reader lives and closes it; the reader
+    // never does.
+    explicit StepReader(std::FILE* open_stream);
     // Reads records from bytes held in memory; the caller keeps them alive.
     explicit StepReader(std::string_view bytes);
     ~StepReader();
@@ -105,6 +112,7 @@ private:
     bool at_byte_order_mark() const;
 
     int file_ = kNoInputFile;
+    bool owns_file_ = false;  // opened here, so closed here
     unsigned char* storage_ = nullptr;  // owned buffer for file input
     const unsigned char* data_ = nullptr;
     std::size_t pos_ = 0;

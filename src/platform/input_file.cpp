@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <fcntl.h>
 
 #if defined(_WIN32)
@@ -32,6 +33,17 @@ InputRead read_input_file(int descriptor, unsigned char* buffer, std::size_t cap
     }
 }
 
+int input_file_of_stream(std::FILE* stream) {
+    const int descriptor = _fileno(stream);
+    if (descriptor < 0) return kNoInputFile;
+    _setmode(descriptor, _O_BINARY);
+    // The stream may have read ahead of where it stands: the descriptor is
+    // put where the stream is, where it can seek.
+    const long long at = _ftelli64(stream);
+    if (at >= 0) _lseeki64(descriptor, at, SEEK_SET);
+    return descriptor;
+}
+
 void close_input_file(int descriptor) { _close(descriptor); }
 
 #else
@@ -53,6 +65,17 @@ InputRead read_input_file(int descriptor, unsigned char* buffer, std::size_t cap
         if (got >= 0) return InputRead{static_cast<std::size_t>(got), 0};
         if (errno != EINTR) return InputRead{0, errno != 0 ? errno : EIO};
     }
+}
+
+int input_file_of_stream(std::FILE* stream) {
+    const int descriptor = fileno(stream);
+    if (descriptor < 0) return kNoInputFile;
+    // The stream may have read ahead of where it stands (glibc's fseek
+    // fills its buffer from a block's start): the descriptor is put where
+    // the stream is, where it can seek.
+    const off_t at = ftello(stream);
+    if (at >= 0) lseek(descriptor, at, SEEK_SET);
+    return descriptor;
 }
 
 void close_input_file(int descriptor) { close(descriptor); }

@@ -6,6 +6,7 @@
 // never waits for more than that.
 
 #include <cstddef>
+#include <cstdio>
 
 namespace walk {
 
@@ -27,6 +28,13 @@ struct InputRead {
 // some bytes are there, however few. A read interrupted by a signal before
 // it got anything is tried again.
 InputRead read_input_file(int descriptor, unsigned char* buffer, std::size_t capacity);
+
+// The descriptor under a stdio stream the caller opened, to read with
+// read_input_file from where the stream stands. A stream that can seek has
+// its descriptor put there; one that cannot (a pipe) must hold nothing read
+// ahead. On Windows it is switched to binary, as open_input_file opens
+// files.
+int input_file_of_stream(std::FILE* stream);
 
 // Closes a descriptor that open_input_file gave.
 void close_input_file(int descriptor);

@@ -28,6 +28,11 @@ namespace walk {
 inline constexpr int kDirectionSlotBits = 15;
 inline constexpr std::size_t kDirectionSlots = std::size_t{1} << kDirectionSlotBits;
 
+// A short walk is over before a cache of directions could pay for itself
+// (making one maps and zeroes 2 MiB), so a walk makes its cache only once it
+// has taken this many steps.
+inline constexpr std::uint64_t kStepsBeforeCaching = 256;
+
 // A slot remembers its heading whole, so that the lookup compares the
 // heading itself. A new cache is zeroed memory, whose tags would pass for
 // heading 0; that heading can live only in slot 0, so make_direction_cache

@@ -16,6 +16,9 @@
 
 namespace walk {
 
+// A limit of records that is never reached.
+inline constexpr std::uint64_t kNoStepLimit = UINT64_MAX;
+
 enum class RecordsEnd {
     terminator,  // the 0,0 record was read
     failure,     // reading stopped short; the result says why

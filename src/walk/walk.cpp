@@ -27,12 +27,6 @@ std::int32_t turn_clockwise(std::int32_t heading, std::int32_t turn) {
 
 namespace {
 
-// A short walk is over before a cache of directions could pay for itself
-// (making one maps and zeroes 2 MiB), so the cache is made only once a walk
-// has taken this many steps.
-constexpr std::uint64_t kStepsBeforeCaching = 256;
-constexpr std::uint64_t kNoStepLimit = UINT64_MAX;
-
 // The walk's whole state between two records.
 struct WalkState {
     double x = 0.0;

@@ -2,8 +2,9 @@
 
 // walk: follows the records from the origin. The heading's angle
 // (heading_angle.hpp), the cosine and sine of recent headings
-// (direction_cache.hpp), the loop over the records (record_loop.hpp) and the
-// walk itself. This room uses input/, input/fast/, trig/, arith/ and
+// (direction_cache.hpp), the loop over the records (record_loop.hpp), the
+// walk itself, and the same walk showing every step to a watcher
+// (watched_walk.hpp). This room uses input/, input/fast/, trig/, arith/ and
 // platform/.
 
 #include <cstdint>

@@ -176,5 +176,35 @@ TEST(StepReader, ReportsADirectoryAsAReadError) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(StepReader, ReadsAnOpenStreamFromWhereItStandsAndLeavesItOpen) {
+    // Over a buffer's worth of records, so that the stream is read in
+    // several refills.
+    std::string records;
+    for (int i = 1; i <= 20000; ++i) records += std::to_string(i) + "," + std::to_string(-i) + "\n";
+    std::FILE* stream = std::tmpfile();
+    ASSERT_NE(stream, nullptr);
+    const std::string text = "skipped\n" + records + "0,0\n";
+    ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), stream), text.size());
+    ASSERT_EQ(std::fseek(stream, 8, SEEK_SET), 0);
+    {
+        StepReader reader(stream);
+        EXPECT_EQ(reader.open_error(), 0);
+        StepRecord record;
+        for (int i = 1; i <= 20000; ++i) {
+            ASSERT_EQ(reader.next_step(record).status, StepStatus::record) << i;
+            ASSERT_EQ(record.distance, i);
+            ASSERT_EQ(record.turn, -i);
+        }
+        EXPECT_EQ(reader.next_step(record).status, StepStatus::record);
+        EXPECT_TRUE(is_terminator(record));
+    }
+    // Still open: the caller can read it again.
+    std::rewind(stream);
+    char first[8] = {};
+    EXPECT_EQ(std::fread(first, 1, 7, stream), 7u);
+    EXPECT_STREQ(first, "skipped");
+    std::fclose(stream);
+}
+
 }  // namespace
 }  // namespace walk

@@ -1,0 +1,289 @@
+#!/usr/bin/env bash
+# walk-path end to end: the real binary against the real walk, one
+# temporary directory per case.
+#   - the CSV's last row, truncated as walk truncates, is what walk prints,
+#     on generated walks of every bench shape and on the example walks;
+#     standard input reads the same as the file;
+#   - faults give walk's own message (prefixed walk-path:) and status 1; the
+#     CSV keeps the rows before the fault, the SVG writes nothing;
+#   - usage errors exit 2 with the usage; --help exits 0;
+#   - the SVG parses, rsvg-convert draws it with its start and end marks,
+#     every position of a small walk is on the path, a long walk's bitmap
+#     covers every position, its label is walk's two numbers, and a walk of
+#     10^7 steps (through standard input) makes a file under 1 MiB.
+#
+# usage: run_path.sh WALK WALK_PATH GENERATE_STEPS [BIG_RECORDS]
+set -u
+walk=$(realpath "$1")
+walk_path=$(realpath "$2")
+generate=$(realpath "$3")
+big_records=${4:-10000000}
+here=$(dirname "$(realpath "$0")")
+examples=$(realpath "$here/../../examples")
+check_svg=("python3" "$here/check_path_svg.py")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0
+failed=0
+limit=300
+
+pass() { passed=$((passed + 1)); }
+fail() {
+    failed=$((failed + 1))
+    echo "FAIL: $1"
+}
+new_dir() { mktemp -d "$work/case.XXXXXX"; }
+
+# run DIR OUT ERR PROGRAM [ARGS...]: sets $status.
+run() {
+    local dir=$1 out=$2 err=$3
+    shift 3
+    (cd "$dir" && exec timeout "$limit" "$@" >"$out" 2>"$err")
+    status=$?
+}
+
+# The two numbers walk prints for the CSV's last row: truncated toward
+# zero, then reduced modulo 2^32 into the signed range.
+last_row_as_walk_prints() {
+    python3 -c '
+import sys
+last = None
+for line in open(sys.argv[1]):
+    last = line
+x, y = (0.0, 0.0) if last.startswith("step,") else map(float, last.strip().split(",")[4:6])
+for v in (x, y):
+    n = int(v) % 2**32
+    print(n - 2**32 if n >= 2**31 else n)' "$1"
+}
+
+# agree NAME DIR: walk and walk-path's CSV on DIR/019.dat end at the same
+# numbers; the rows are one per step, numbered from 1; standard input and
+# a named file read the same.
+agree() {
+    local name=$1 dir=$2 records
+    run "$dir" "$work/walk.out" "$work/walk.err" "$walk"
+    run "$dir" "$work/path.csv" "$work/path.err" "$walk_path"
+    if [[ $status != 0 || -s $work/path.err ]]; then
+        fail "$name: walk-path status $status: $(head -c 300 "$work/path.err")"
+        return
+    fi
+    if ! last_row_as_walk_prints "$work/path.csv" | cmp -s - "$work/walk.out"; then
+        fail "$name: the last row gives $(last_row_as_walk_prints "$work/path.csv" | tr '\n' ' '), walk prints $(tr '\n' ' ' <"$work/walk.out")"
+        return
+    fi
+    records=$(awk -F, 'NR > 1 && $1 != NR - 1 { bad = 1 } END { print bad ? -1 : NR - 1 }' "$work/path.csv")
+    if [[ $records == -1 ]]; then
+        fail "$name: the steps are not numbered 1, 2, 3, ..."
+        return
+    fi
+    (cd "$dir" && timeout "$limit" "$walk_path" - <019.dat >"$work/stdin.csv" 2>/dev/null)
+    if ! cmp -s "$work/path.csv" "$work/stdin.csv"; then
+        fail "$name: standard input reads differently from the file"
+        return
+    fi
+    pass
+}
+
+echo "== the CSV's last row against walk"
+for shape in right compass degrees int32; do
+    dir=$(new_dir)
+    "$generate" 23 20000 "$shape" >"$dir/019.dat"
+    agree "generated $shape walk" "$dir"
+done
+dir=$(new_dir)
+cp "$examples/019.dat" "$dir/019.dat"
+agree "examples/019.dat" "$dir"
+# The example walks the unit tests and walk's own script share (the digits
+# that hang on the roundings, the wrap past 2^32), EXAMPLE_WALK("name",
+# "input", "printed") a line; then a few of the file format's corners.
+examples_table=$here/../support/example_walks.def
+example_pattern='^EXAMPLE_WALK\("([^"]*)", "([^"]*)", "([^"]*)"\)$'
+example_count=0
+while IFS= read -r line; do
+    if [[ $line =~ $example_pattern ]]; then
+        dir=$(new_dir)
+        printf '%b' "${BASH_REMATCH[2]}" >"$dir/019.dat"
+        agree "example walk: ${BASH_REMATCH[1]}" "$dir"
+        example_count=$((example_count + 1))
+    fi
+done <"$examples_table"
+if ((example_count == 0 || example_count != $(grep -c '^EXAMPLE_WALK(' "$examples_table"))); then
+    fail "could not read every example walk of $examples_table"
+fi
+for walk_text in '\r\n 10,\t90\r\n10,0\r\n0,0\r\n\032junk' '2147483647,2147483648\n-2147483648,-1\n0,0'; do
+    dir=$(new_dir)
+    printf '%b' "$walk_text" >"$dir/019.dat"
+    agree "walk $walk_text" "$dir"
+done
+
+echo "== faults: walk's messages, walk-path's statuses"
+# fault NAME INPUT ROWS_BEFORE: INPUT (printf %b) as 019.dat; walk's stderr
+# with the program's name changed, status 1; the CSV holds the header and
+# ROWS_BEFORE rows, the SVG nothing.
+fault() {
+    local name=$1 input=$2 rows=$3 dir want
+    dir=$(new_dir)
+    printf '%b' "$input" >"$dir/019.dat"
+    run "$dir" "$work/walk.out" "$work/walk.err" "$walk"
+    want=$(sed 's/^walk: /walk-path: /' "$work/walk.err")
+    run "$dir" "$work/path.out" "$work/path.err" "$walk_path"
+    if [[ $status != 1 || $(cat "$work/path.err") != "$want" || $(wc -l <"$work/path.out") != $((rows + 1)) ]] ||
+        [[ $(head -1 "$work/path.out") != "step,heading,distance,turn,x,y" ]]; then
+        fail "$name (csv): status $status, stderr $(cat "$work/path.err"), wanted $want, $(wc -l <"$work/path.out") lines"
+        return
+    fi
+    run "$dir" "$work/path.out" "$work/path.err" "$walk_path" --svg
+    if [[ $status != 1 || $(cat "$work/path.err") != "$want" || -s $work/path.out ]]; then
+        fail "$name (svg): status $status, stderr $(cat "$work/path.err"), wanted $want, $(wc -c <"$work/path.out") bytes out"
+        return
+    fi
+    # Named on the command line, and read from standard input.
+    (cd "$dir" && timeout "$limit" "$walk_path" --svg - <019.dat >"$work/path.out" 2>"$work/path.err")
+    status=$?
+    if [[ $status != 1 || $(cat "$work/path.err") != "${want/019.dat/-}" || -s $work/path.out ]]; then
+        fail "$name (svg, stdin): status $status, stderr $(cat "$work/path.err")"
+        return
+    fi
+    pass
+}
+fault "a space before the comma" '10,90\n5 ,5\n0,0\n' 1
+fault "no terminator" '10,90\n10,0\n' 2
+fault "empty file" '' 0
+fault "letters for the turn" '1,2\n3,4\n5,x\n' 2
+fault "a Ctrl-Z before the terminator" '1,2\n\0323,4\n0,0\n' 1
+fault "a fault after a long run of rows" "$(for ((i = 0; i < 3000; i++)); do printf '7,1\\n'; done)1,+\\n" 3000
+
+dir=$(new_dir)
+run "$dir" "$work/out" "$work/err" "$walk_path"
+[[ $status == 1 && ! -s $work/out && $(cat "$work/err") == "walk-path: 019.dat: No such file or directory" ]] &&
+    pass || fail "missing 019.dat: $status $(cat "$work/err")"
+run "$dir" "$work/out" "$work/err" "$walk_path" --svg elsewhere.dat
+[[ $status == 1 && ! -s $work/out && $(cat "$work/err") == "walk-path: elsewhere.dat: No such file or directory" ]] &&
+    pass || fail "a missing named file: $status $(cat "$work/err")"
+mkdir "$dir/019.dat"
+run "$dir" "$work/out" "$work/err" "$walk_path"
+# It opens, and the first read fails: the CSV has its header and no row.
+[[ $status == 1 && $(cat "$work/out") == "step,heading,distance,turn,x,y" &&
+    $(cat "$work/err") == "walk-path: 019.dat: Is a directory" ]] &&
+    pass || fail "019.dat a directory: $status $(cat "$work/err")"
+run "$dir" "$work/out" "$work/err" "$walk_path" --svg
+[[ $status == 1 && ! -s $work/out && $(cat "$work/err") == "walk-path: 019.dat: Is a directory" ]] &&
+    pass || fail "019.dat a directory (svg): $status $(cat "$work/err")"
+rmdir "$dir/019.dat"
+printf '10,90\n0,0\n' >"$dir/019.dat"
+if [[ -w /dev/full ]]; then
+    for mode in "" --svg; do
+        (cd "$dir" && timeout "$limit" "$walk_path" $mode >/dev/full 2>"$work/err")
+        status=$?
+        [[ $status == 1 && $(cat "$work/err") == "walk-path: write error: No space left on device" ]] &&
+            pass || fail "stdout full ($mode): $status $(cat "$work/err")"
+    done
+fi
+
+echo "== the command line"
+usage_line="usage: walk-path [--svg] [FILE]"
+for args in "--bogus" "-x" "a.dat b.dat" "--svg - -"; do
+    # shellcheck disable=SC2086
+    run "$dir" "$work/out" "$work/err" "$walk_path" $args
+    if [[ $status == 2 && ! -s $work/out && $(wc -l <"$work/err") == 2 &&
+        $(head -1 "$work/err") == "walk-path: "* && $(tail -1 "$work/err") == "$usage_line" ]]; then
+        pass
+    else
+        fail "usage error '$args': status $status, stderr $(cat "$work/err")"
+    fi
+done
+run "$dir" "$work/out" "$work/err" "$walk_path" --help
+[[ $status == 0 && ! -s $work/err && $(head -1 "$work/out") == "$usage_line" ]] && pass || fail "--help: $status"
+run "$dir" "$work/out" "$work/err" "$walk_path" "$dir/019.dat"
+[[ $status == 0 && $(tail -1 "$work/out") == 1,90,10,90,* ]] && pass || fail "a file named by its full path"
+
+echo "== the SVG"
+# label_is_walks SVG DIR: the end's label holds the numbers walk prints.
+label_is_walks() {
+    local want
+    want=$(cd "$2" && "$walk" | paste -sd, | sed 's/,/, /')
+    grep -q "class=\"end-label\"[^>]*>$want</text>" "$1"
+}
+# drawn NAME DIR CHECK: the SVG of DIR/019.dat parses, renders with its
+# marks, is labelled with walk's numbers, and passes check_path_svg CHECK.
+drawn() {
+    local name=$1 dir=$2 check=$3
+    run "$dir" "$work/path.svg" "$work/path.err" "$walk_path" --svg
+    run "$dir" "$work/path.csv" "$work/path.err" "$walk_path"
+    if ! "${check_svg[@]}" xml "$work/path.svg"; then
+        fail "$name: not an SVG document"
+    elif ! rsvg-convert "$work/path.svg" >"$work/path.png"; then
+        fail "$name: rsvg-convert cannot draw it"
+    elif ! "${check_svg[@]}" marks "$work/path.svg" "$work/path.png"; then
+        fail "$name: the marks are not drawn"
+    elif ! label_is_walks "$work/path.svg" "$dir"; then
+        fail "$name: the end's label is not walk's numbers"
+    elif [[ $check == line ]] && ! "${check_svg[@]}" line "$work/path.svg" "$work/path.csv" "$work/path.png"; then
+        fail "$name: a position is missing from the drawing"
+    elif [[ $check == pixels ]] && ! "${check_svg[@]}" pixels "$work/path.svg" "$work/path.csv"; then
+        fail "$name: a position is missing from the bitmap"
+    else
+        pass
+    fi
+}
+dir=$(new_dir)
+cp "$examples/019.dat" "$dir/019.dat"
+drawn "examples/019.dat" "$dir" line
+dir=$(new_dir)
+"$generate" 7 3000 compass >"$dir/019.dat"
+drawn "3000 compass steps" "$dir" line
+dir=$(new_dir)
+printf '0,0\n' >"$dir/019.dat"
+drawn "no step at all" "$dir" line
+dir=$(new_dir)
+printf '0,90\n2000000000,0\n2000000000,0\n0,0\n' >"$dir/019.dat"
+drawn "a line out past 2^32" "$dir" line
+dir=$(new_dir)
+"$generate" 5 60000 int32 >"$dir/019.dat"
+drawn "60000 int32 steps, drawn as pixels" "$dir" pixels
+
+# A named pipe and a process substitution give their bytes once: drawn the
+# same as the regular file.
+dir=$(new_dir)
+"$generate" 3 5000 degrees >"$dir/walk.dat"
+(cd "$dir" && timeout "$limit" "$walk_path" --svg walk.dat >"$work/regular.svg")
+(cd "$dir" && timeout "$limit" "$walk_path" --svg <(cat walk.dat) >"$work/substituted.svg")
+mkfifo "$dir/019.dat"
+(timeout "$limit" cat "$dir/walk.dat" >"$dir/019.dat" &)
+(cd "$dir" && timeout "$limit" "$walk_path" --svg >"$work/fifo.svg")
+if [[ -s $work/regular.svg ]] && cmp -s "$work/regular.svg" "$work/substituted.svg" &&
+    cmp -s "$work/regular.svg" "$work/fifo.svg"; then
+    pass
+else
+    fail "a pipe is not drawn as the regular file is"
+fi
+
+# The checker itself: a path with a point taken out must fail it.
+dir=$(new_dir)
+printf '10,90\n10,90\n10,-90\n10,0\n0,0\n' >"$dir/019.dat"
+run "$dir" "$work/path.svg" "$work/path.err" "$walk_path" --svg
+run "$dir" "$work/path.csv" "$work/path.err" "$walk_path"
+sed -E 's/( d="M[^ ]+ [^ ]+) [^ ]+/\1/' "$work/path.svg" >"$work/cut.svg"
+if ! cmp -s "$work/path.svg" "$work/cut.svg" && "${check_svg[@]}" line "$work/path.svg" "$work/path.csv" &&
+    ! "${check_svg[@]}" line "$work/cut.svg" "$work/path.csv" >/dev/null; then
+    pass
+else
+    fail "the line check does not notice a missing point"
+fi
+
+echo "== $big_records steps through standard input: under 1 MiB"
+dir=$(new_dir)
+"$generate" 19 "$big_records" degrees >"$dir/019.dat"
+(cd "$dir" && timeout "$limit" "$walk_path" --svg - <019.dat >"$work/big.svg" 2>"$work/big.err")
+status=$?
+size=$(wc -c <"$work/big.svg")
+if [[ $status == 0 && $size -lt 1048576 ]] && "${check_svg[@]}" xml "$work/big.svg" &&
+    label_is_walks "$work/big.svg" "$dir"; then
+    echo "   $size bytes"
+    pass
+else
+    fail "the $big_records-step drawing: status $status, $size bytes, $(cat "$work/big.err")"
+fi
+
+echo "$passed passed, $failed failed"
+((failed == 0))
