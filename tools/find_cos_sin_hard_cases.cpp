@@ -6,18 +6,30 @@
 //   find_cos_sin_hard_cases [--threads N] > src/trig/generated/cos_sin_hard_cases.hpp
 //       every heading (minutes on a few cores); the figures go to stderr too
 //   find_cos_sin_hard_cases --check-slice [--threads N]
-//       a few million headings (near 0, near multiples of pi/2, the ends of
-//       the range, random blocks) against the table built into walklib, both
-//       ways, and every entry of that table against MPFR; exit status 1 if
-//       anything disagrees
+//       a dozen million headings (near 0, near multiples of pi/2, the ends
+//       of the range, random blocks, around every entry of the table)
+//       against the table built into walklib, both ways, and every entry of
+//       that table against MPFR; exit status 1 if anything disagrees
 //
 // For each heading: the angle as walklib forms it, checked against the same
 // angle formed on both arithmetic paths (x87's long double, where there is
-// one, and the integer-only type); the pair from cos_sin_double_double; and
-// rounding_in_doubt, the very test cos_sin makes. The flagged values are
-// few, and MPFR rounds each exactly (mpfr_sin_cos rounds correctly to the
-// precision of its outputs). The cosine is even and the sine odd, and so
-// are the angle and the pair, so the table keeps |theta|.
+// one, and the integer-only type); the pair from cos_sin_double_double;
+// rounding_in_doubt, the very test cos_sin makes; and that test's premise,
+// that the pair's low part is no larger than its leading double. The flagged values are few, and MPFR rounds each exactly
+// (mpfr_sin_cos rounds correctly to the precision of its outputs). The
+// cosine is even and the sine odd, and so are the angle and the pair, so
+// the table keeps |theta|.
+//
+// Why the table and the test make every heading's results correctly
+// rounded: the pair is within 2^-89 of the true value, relatively (the
+// error analysis in angle_reduction.hpp and cos_sin_near_zero.hpp), which
+// is below 2^-25 of a 64-bit ulp; a pair the test lets through lies more
+// than 2^-25 ulp from every half-way point, so the true value lies on the
+// same side and rounds the same; and every heading whose pair the test
+// stops is in the table, with MPFR's result. The bits are the same on both
+// arithmetic paths: the angle is (checked here), the pair and the test use
+// doubles only, each path rounds hi + lo correctly, and a table value's two
+// doubles add exactly.
 
 #include <mpfr.h>
 
@@ -77,6 +89,8 @@ struct ScanResult {
     std::uint64_t sin_in_doubt = 0;
     std::uint64_t angle_mismatches = 0;  // the paths formed different angles
     std::int32_t first_mismatch = 0;
+    std::uint64_t low_parts_out_of_reach = 0;  // rounding_in_doubt's premise fails
+    std::int32_t first_out_of_reach = 0;
 
     void add(const ScanResult& other) {
         in_doubt.insert(in_doubt.end(), other.in_doubt.begin(), other.in_doubt.end());
@@ -85,6 +99,10 @@ struct ScanResult {
         sin_in_doubt += other.sin_in_doubt;
         if (angle_mismatches == 0 && other.angle_mismatches != 0) first_mismatch = other.first_mismatch;
         angle_mismatches += other.angle_mismatches;
+        if (low_parts_out_of_reach == 0 && other.low_parts_out_of_reach != 0) {
+            first_out_of_reach = other.first_out_of_reach;
+        }
+        low_parts_out_of_reach += other.low_parts_out_of_reach;
     }
 };
 
@@ -99,6 +117,10 @@ void scan_heading(std::int32_t heading, ScanResult& result) {
         ++result.angle_mismatches;
     }
     const CosSinPair pair = walk::cos_sin_double_double(theta);
+    if (!(walk::low_part_within_reach(pair.cos) & walk::low_part_within_reach(pair.sin))) [[unlikely]] {
+        if (result.low_parts_out_of_reach == 0) result.first_out_of_reach = heading;
+        ++result.low_parts_out_of_reach;
+    }
     const bool cos_doubt = walk::rounding_in_doubt(pair.cos);
     const bool sin_doubt = walk::rounding_in_doubt(pair.sin);
     ++result.headings;
@@ -286,11 +308,15 @@ void print_figures(std::FILE* out, const char* prefix, const ScanResult& scanned
     }
     std::fprintf(out, "%sheadings checked: %" PRIu64 "\n", prefix, scanned.headings);
     std::fprintf(out, "%sthe angle formed by walklib, and by %s:\n", prefix, kPathsCompared);
-    std::fprintf(out, "%s  %s\n", prefix, scanned.angle_mismatches == 0 ? "the same at every heading" : "DIFFERENT");
-    std::fprintf(out, "%svalues in doubt: %" PRIu64 " cosines and %" PRIu64 " sines, at %zu headings (%zu angles |theta|)\n",
+    std::fprintf(out, "%s  %s\n", prefix,
+                 scanned.angle_mismatches == 0 ? "the same at every heading" : "DIFFERENT");
+    std::fprintf(out, "%spairs whose low part is no larger than the leading double: %s\n", prefix,
+                 scanned.low_parts_out_of_reach == 0 ? "at every heading" : "NOT ALL");
+    std::fprintf(out,
+                 "%svalues in doubt: %" PRIu64 " cosines and %" PRIu64 " sines, at %zu headings (%zu angles |theta|)\n",
                  prefix, scanned.cos_in_doubt, scanned.sin_in_doubt, scanned.in_doubt.size(), cases.size());
-    std::fprintf(out, "%shard cases the pair alone rounds the wrong way: %" PRIu64 " at the angles |theta|%s", prefix,
-                 misrounded, misrounded == 0 ? "\n" : ", at the headings h and -h for h =");
+    std::fprintf(out, "%shard cases the pair alone rounds the wrong way: %" PRIu64 " at the angles |theta|%s",
+                 prefix, misrounded, misrounded == 0 ? "\n" : ", at the headings h and -h for h =");
     for (const HardCase& hard : cases) {
         const bool cos_wrong = hard.cos_in_doubt && hard.cos_decided.pair_misrounds;
         const bool sin_wrong = hard.sin_in_doubt && hard.sin_decided.pair_misrounds;
@@ -308,7 +334,8 @@ void print_figures(std::FILE* out, const char* prefix, const ScanResult& scanned
 
 void print_header(const ScanResult& scanned, const std::vector<HardCase>& cases) {
     std::printf("// Generated by tools/find_cos_sin_hard_cases.cpp; do not edit.\n");
-    std::printf("#pragma once\n\n#include <array>\n#include <cstdint>\n\n#include \"arith/double_double.hpp\"\n\n");
+    std::printf("#pragma once\n\n#include <array>\n#include <cstdint>\n\n");
+    std::printf("#include \"arith/double_double.hpp\"\n\n");
     std::printf("namespace walk {\n\n");
     std::printf(
         "// The angles theta = heading_to_radians(h) whose cosine or sine, as the pair\n"
@@ -354,6 +381,12 @@ int full_run(unsigned threads) {
     if (scanned.angle_mismatches != 0) {
         std::fprintf(stderr, "find_cos_sin_hard_cases: the paths form different angles, first at heading %" PRId32
                      "\n", scanned.first_mismatch);
+        return 1;
+    }
+    if (scanned.low_parts_out_of_reach != 0) {
+        std::fprintf(stderr,
+                     "find_cos_sin_hard_cases: a pair's low part reaches too far, first at heading %" PRId32 "\n",
+                     scanned.first_out_of_reach);
         return 1;
     }
     const std::vector<HardCase> cases = decide_all(scanned.in_doubt);
@@ -444,8 +477,11 @@ int check_slice(unsigned threads) {
     // doubt, each value MPFR's correct rounding joined exactly.
     for (std::size_t i = 0; i < kCosSinHardCaseAngles.size(); ++i) {
         const std::int32_t heading = kCosSinHardCaseHeadings[i];
-        const std::string where = "table entry " + std::to_string(i) + " (heading " + std::to_string(heading) + ")";
-        if (i > 0 && kCosSinHardCaseAngles[i - 1] >= kCosSinHardCaseAngles[i]) fail(where + ": keys not ascending");
+        const std::string where =
+            "table entry " + std::to_string(i) + " (heading " + std::to_string(heading) + ")";
+        if (i > 0 && kCosSinHardCaseAngles[i - 1] >= kCosSinHardCaseAngles[i]) {
+            fail(where + ": keys not ascending");
+        }
         if (heading < 0 && heading != INT32_MIN) fail(where + ": negative heading");
         const HardCase decided = decide_heading(heading);
         if (decided.angle_bits != kCosSinHardCaseAngles[i]) fail(where + ": key is not |theta| of its heading");
@@ -460,6 +496,9 @@ int check_slice(unsigned threads) {
     const ScanResult scanned = scan(ranges, threads, false);
     if (scanned.angle_mismatches != 0) {
         fail("the paths form different angles at heading " + std::to_string(scanned.first_mismatch));
+    }
+    if (scanned.low_parts_out_of_reach != 0) {
+        fail("a pair's low part reaches too far at heading " + std::to_string(scanned.first_out_of_reach));
     }
     for (std::int32_t heading : scanned.in_doubt) {
         const double theta = std::fabs(walk::heading_to_radians(heading));
@@ -482,7 +521,8 @@ int check_slice(unsigned threads) {
     std::printf("slice: %" PRIu64 " headings in %zu ranges, %zu in doubt (%" PRIu64 " cosines, %" PRIu64
                 " sines), %zu of the table's headings in the slice; table: %zu entries checked against MPFR; "
                 "%d failures\n",
-                scanned.headings, ranges.size(), scanned.in_doubt.size(), scanned.cos_in_doubt, scanned.sin_in_doubt,
+                scanned.headings, ranges.size(), scanned.in_doubt.size(), scanned.cos_in_doubt,
+                scanned.sin_in_doubt,
                 entries_in_slice, kCosSinHardCaseAngles.size(), failures);
     // A slice that found nothing in doubt would test nothing.
     if (scanned.in_doubt.empty()) fail("the slice holds no heading in doubt");

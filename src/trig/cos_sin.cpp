@@ -32,9 +32,11 @@ CosSin hard_case_or_rounded(double theta, const CosSinPair& pair) {
     if (found == kCosSinHardCaseAngles.end() || *found != key) {
         return CosSin{to_extended(pair.cos), to_extended(pair.sin)};
     }
-    const CosSinHardCase& hard = kCosSinHardCaseValues[static_cast<std::size_t>(found - kCosSinHardCaseAngles.begin())];
-    const double sin_sign = std::signbit(theta) ? -1.0 : 1.0;
-    return CosSin{to_extended(hard.cos), to_extended(DoubleDouble{hard.sin.hi * sin_sign, hard.sin.lo * sin_sign})};
+    const auto index = static_cast<std::size_t>(found - kCosSinHardCaseAngles.begin());
+    const CosSinHardCase& hard = kCosSinHardCaseValues[index];
+    const double sin_sign = std::signbit(theta) ? -1.0 : 1.0;  // exact
+    const DoubleDouble sin{hard.sin.hi * sin_sign, hard.sin.lo * sin_sign};
+    return CosSin{to_extended(hard.cos), to_extended(sin)};
 }
 
 }  // namespace

@@ -27,30 +27,57 @@ namespace {
 // measures below 2^-26).
 inline constexpr double kRoundingDoubtUlps = 0x1p-24;
 
-// A pair hi + lo (|lo| within a few ulps of hi) is in doubt when its exact
-// sum lies within kRoundingDoubtUlps of a point half-way between two
-// adjacent 64-bit values, so that the true value may lie on the other side.
-// Zero (the sine of 0) is exact and never in doubt; NaN never is either.
+// The test takes the pair apart with fast_two_sum, which is exact when
+// |lo| <= |hi|. The pairs are far from that limit (lo is below 2^-40 of hi;
+// it is not always below an ulp of hi, since the sums that form it are not
+// renormalised), and tools/find_cos_sin_hard_cases.cpp checks it at every
+// heading.
+inline bool low_part_within_reach(DoubleDouble pair) { return std::fabs(pair.lo) <= std::fabs(pair.hi); }
+
+// A pair hi + lo is in doubt when its exact sum lies within about
+// kRoundingDoubtUlps of a point half-way between two adjacent 64-bit
+// values, so that the true value may lie on the other side. Zero (the sine
+// of 0) is exact and never in doubt; NaN never is either.
+//
+// Written for a short chain of dependent operations after lo, the last part
+// of the pair to be ready: the scale comes from hi, and the fraction's test
+// is on integers.
 inline bool rounding_in_doubt(DoubleDouble pair) {
-    // s + e = hi + lo exactly, s the nearest double: the 64-bit rounding
-    // keeps s's top 53 bits and 11 more, which e decides.
-    const DoubleDouble sum = fast_two_sum(pair.hi, pair.lo);
-    const std::uint64_t bits = std::bit_cast<std::uint64_t>(sum.hi);
-    const auto biased_exponent = static_cast<unsigned>((bits >> 52) & 0x7FFu);
     constexpr std::uint64_t kFractionBits = (std::uint64_t{1} << 52) - 1;
-    // Tiny values (a scale below would overflow) never come from the
-    // walk's angles, nor do powers of two with a remainder, where the grid
-    // of 64-bit values halves on one side: both are left to the table.
-    if (biased_exponent < 64 || ((bits & kFractionBits) == 0 && sum.lo != 0.0)) return sum.hi != 0.0;
-    // 2^(1086 - biased exponent) is 2^11 / ulp(s): e in 64-bit ulps, exact.
+    const std::uint64_t hi_bits = std::bit_cast<std::uint64_t>(pair.hi);
+    const auto biased_exponent = static_cast<unsigned>((hi_bits >> 52) & 0x7FFu);
+    // Tiny values (the scale below would overflow) never come from the
+    // walk's angles: left to the table.
+    if (biased_exponent < 64) return pair.hi != 0.0;
+
+    // hi + lo = sum.hi + sum.lo exactly, sum.hi the nearest double and
+    // |sum.lo| at most half its ulp.
+    const DoubleDouble sum = fast_two_sum(pair.hi, pair.lo);
+    // The 64-bit values near sum.hi are the multiples of 2^-11 ulp(hi) when
+    // sum.hi has hi's sign and exponent, and is not the power of two at the
+    // foot of the binade, below which they lie twice as close. Otherwise
+    // (rarely) the value is left to the table.
+    const std::uint64_t sum_bits = std::bit_cast<std::uint64_t>(sum.hi);
+    const bool off_the_grid = sum_bits - (hi_bits & ~kFractionBits) - 1 >= kFractionBits;
+
+    // sum.lo in 64-bit ulps, exactly: scale = 2^(1086 - biased exponent) =
+    // 2^11 / ulp(hi). The result is at most 2^10 in magnitude, so adding
+    // 1.5 * 2^20 leaves its fraction in the 32 low bits of the sum, rounded
+    // to 2^-32. The half-way points are the odd multiples of one half: the
+    // fraction 2^31.
     const double scale = std::bit_cast<double>(static_cast<std::uint64_t>(2109u - biased_exponent) << 52);
-    const double ulps = sum.lo * scale;  // |ulps| <= 2^10
-    // The nearest integer, by the usual shifter (exact: |ulps| < 2^51);
-    // the half-way points are the odd multiples of a half.
-    constexpr double kRoundingShifter = 0x1.8p52;
-    const double nearest = (ulps + kRoundingShifter) - kRoundingShifter;
-    const double from_half_way = 0.5 - std::fabs(ulps - nearest);
-    return from_half_way < kRoundingDoubtUlps;
+    constexpr double kFractionShifter = 0x1.8p20;
+    const auto fraction = static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(sum.lo * scale + kFractionShifter));
+    // At most 2^8 from 2^31, in units of 2^-32: within 2^-24 ulp of a
+    // half-way point, give or take the rounding of 2^-33. So a pair that is
+    // not in doubt lies more than 2^-25 ulp from every half-way point,
+    // farther than the true value lies from the pair. The interval is
+    // closed at both ends, as the rounding is symmetric, so that -pair is in
+    // doubt exactly when pair is, as the table of |theta| needs.
+    constexpr std::uint32_t kHalf = 0x80000000u;
+    constexpr auto kMargin = static_cast<std::uint32_t>(kRoundingDoubtUlps * 0x1p32);
+    const bool near_half_way = fraction - (kHalf - kMargin) <= 2 * kMargin;
+    return off_the_grid | near_half_way;
 }
 
 }  // namespace

@@ -196,7 +196,8 @@ TEST(CosSinMpfr, EveryHardCaseFromTheTable) {
             Number exact_theta(kExactBits), exact_cos(64), exact_sin(64), plain(kExactBits), plain64(64);
             mpfr_set_d(exact_theta.v, theta, MPFR_RNDN);
             mpfr_sin_cos(exact_sin.v, exact_cos.v, exact_theta.v, MPFR_RNDN);  // correctly rounded
-            for (const auto& [value, correct] : {std::pair{pair.cos, exact_cos.v}, std::pair{pair.sin, exact_sin.v}}) {
+            for (const auto& [value, correct] :
+                 {std::pair{pair.cos, exact_cos.v}, std::pair{pair.sin, exact_sin.v}}) {
                 testing_mpfr::set_double_double(plain.v, value);
                 mpfr_set(plain64.v, plain.v, MPFR_RNDN);
                 if (mpfr_cmp(plain64.v, correct) != 0) ++pair_misroundings;

@@ -18,7 +18,7 @@ double ulp64(double x) { return std::ldexp(1.0, std::ilogb(x) - 63); }
 
 // x + offset * ulp64(x), with the offset carried by lo and hi moved by
 // `shift` 53-bit ulps (lo takes them back), so that the pair is not
-// normalised when shift != 0. Exact: lo needs fewer than 53 bits here.
+// normalised when shift != 0. Exact: lo needs at most 53 bits here.
 DoubleDouble pair_at(double x, double offset_ulps, int shift) {
     const double ulp53 = ulp64(x) * 0x1p11;
     return DoubleDouble{x + shift * ulp53, offset_ulps * ulp64(x) - shift * ulp53};
@@ -38,7 +38,10 @@ TEST(RoundingInDoubt, FlagsExactlyThePairsWithinTheMarginOfAHalfWayPoint) {
         {-0.5 + margin / 2, true},
         {37.5 - margin / 2, true},          // a half-way point further out
         {-1023.5 + margin / 4, true},       // as far as half a 53-bit ulp reaches
-        {0.5 + margin, false},              // on the margin: no longer in doubt
+        {0.5 + margin, true},               // on the margin, either side
+        {-0.5 - margin, true},
+        {0.5 + margin * 1.0625, false},     // just beyond it: no longer in doubt
+        {-0.5 - margin * 1.0625, false},
         {0.5 - 2 * margin, false},
         {-0.5 - 2 * margin, false},
         {37.5 + 4 * margin, false},
@@ -48,29 +51,52 @@ TEST(RoundingInDoubt, FlagsExactlyThePairsWithinTheMarginOfAHalfWayPoint) {
         {-700.75, false},
     };
     // Leading doubles across the binades the cosine and sine reach, and
-    // of both signs, never powers of two (those have their own case).
-    const double leading[] = {0.7853981633974483, -0.3, 0.999, -0.5000000000000001, 1.2e-9, -3.7e-5, 0.0123};
+    // of both signs, none within 4096 ulps of the edge of a binade (those
+    // have their own case).
+    const double leading[] = {0.7853981633974483, -0.3, 0.999, -0x1.00000001p-1, 1.2e-9, -3.7e-5, 0.0123};
     for (double x : leading) {
-        for (int shift : {0, 3, -2}) {
+        for (int shift : {0, 3, -2, 4096}) {
             for (const DistanceCase& c : cases) {
                 const DoubleDouble pair = pair_at(x, c.offset_ulps, shift);
                 EXPECT_EQ(rounding_in_doubt(pair), c.in_doubt)
                     << std::hexfloat << "x " << x << " offset " << c.offset_ulps << " shift " << shift;
+                // The table keeps |theta|: the negated pair must agree.
+                EXPECT_EQ(rounding_in_doubt(DoubleDouble{-pair.hi, -pair.lo}), c.in_doubt)
+                    << std::hexfloat << "-x " << x << " offset " << c.offset_ulps << " shift " << shift;
             }
         }
     }
 }
 
 // At a power of two the 64-bit values lie twice as close on the side
-// towards zero: any pair that is not the power itself goes to the table.
-TEST(RoundingInDoubt, PowersOfTwoWithARemainderAreInDoubt) {
+// towards zero, and a sum that leaves the binade of the leading double
+// meets values twice as far apart: such pairs go to the table whatever
+// their fraction.
+TEST(RoundingInDoubt, PairsAtTheEdgeOfABinadeAreInDoubt) {
     for (double power : {1.0, -1.0, 0.5, 0x1p-30}) {
-        EXPECT_FALSE(rounding_in_doubt(DoubleDouble{power, 0.0})) << power;
+        const double ulp = power * 0x1p-52;  // of the binade above the power
+        EXPECT_TRUE(rounding_in_doubt(DoubleDouble{power, 0.0})) << power;
         EXPECT_TRUE(rounding_in_doubt(DoubleDouble{power, -power * 0x1p-60})) << power;
-        EXPECT_TRUE(rounding_in_doubt(DoubleDouble{power, power * 0x1p-58})) << power;
+        EXPECT_TRUE(rounding_in_doubt(DoubleDouble{power + ulp, -1.25 * ulp})) << power;  // below the power
+        EXPECT_TRUE(rounding_in_doubt(DoubleDouble{power - ulp / 2, 0.25 * ulp})) << power;  // rounds to it
+        EXPECT_TRUE(rounding_in_doubt(DoubleDouble{power - ulp / 2, 3 * ulp})) << power;  // above it
+        // Near the edge but inside, the fraction decides: a quarter of an
+        // ulp from either neighbour is not in doubt, a half-way point is.
+        EXPECT_FALSE(rounding_in_doubt(DoubleDouble{power - ulp / 2, 0x1p-14 * ulp})) << power;
+        EXPECT_FALSE(rounding_in_doubt(DoubleDouble{power + ulp, 0x1p-13 * ulp})) << power;
+        EXPECT_FALSE(rounding_in_doubt(DoubleDouble{power + 3 * ulp, -1.75 * ulp})) << power;
+        EXPECT_TRUE(rounding_in_doubt(DoubleDouble{power + ulp, 0x1p-12 * ulp})) << power;
     }
-    // A pair whose leading double is not yet the power it sums to.
-    EXPECT_TRUE(rounding_in_doubt(DoubleDouble{1.0 - 0x1p-53, 0x1p-53 - 0x1p-62}));
+}
+
+// The test counts on |lo| <= |hi|; the pairs' low parts may reach many ulps
+// of hi.
+TEST(RoundingInDoubt, LowPartsWithinReach) {
+    EXPECT_TRUE(low_part_within_reach(DoubleDouble{0.6, 0.0}));
+    EXPECT_TRUE(low_part_within_reach(DoubleDouble{0.6, 0x1p-41}));
+    EXPECT_TRUE(low_part_within_reach(DoubleDouble{-0.6, 0.6}));
+    EXPECT_FALSE(low_part_within_reach(DoubleDouble{0.6, -0.7}));
+    EXPECT_TRUE(low_part_within_reach(DoubleDouble{0.0, 0.0}));
 }
 
 TEST(RoundingInDoubt, ExactZeroAndNaNAreNotTinyValuesAre) {

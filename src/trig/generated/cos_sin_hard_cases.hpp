@@ -21,7 +21,8 @@ namespace walk {
 //   headings checked: 4294967296
 //   the angle formed by walklib, and by x87 and the integer-only type:
 //     the same at every heading
-//   values in doubt: 594 cosines and 498 sines, at 1092 headings (546 angles |theta|)
+//   pairs whose low part is no larger than the leading double: at every heading
+//   values in doubt: 597 cosines and 500 sines, at 1097 headings (549 angles |theta|)
 //   hard cases the pair alone rounds the wrong way: 4 at the angles |theta|, at the headings h and -h for h =
 //     635587883 (sine)
 //     1287945983 (sine)
@@ -38,7 +39,8 @@ struct CosSinHardCase {
     DoubleDouble sin;
 };
 
-inline constexpr std::array<std::uint64_t, 546> kCosSinHardCaseAngles{{
+inline constexpr std::array<std::uint64_t, 549> kCosSinHardCaseAngles{{
+    0x0000000000000000u,
     0x40c9388d58b4e4d8u,
     0x40ff15b8bdd20a83u,
     0x41057c7889a362ffu,
@@ -433,6 +435,7 @@ inline constexpr std::array<std::uint64_t, 546> kCosSinHardCaseAngles{{
     0x41796c780241761cu,
     0x41797033dd1ea3d0u,
     0x41799e25b3aa73e8u,
+    0x4179a1fddf5d6116u,
     0x4179a2d9725e59c6u,
     0x4179b68331d0d1beu,
     0x4179bc7a27048901u,
@@ -444,6 +447,7 @@ inline constexpr std::array<std::uint64_t, 546> kCosSinHardCaseAngles{{
     0x417a399d526d3b7bu,
     0x417a4db87700d104u,
     0x417a53af58efd131u,
+    0x417a55c83395f890u,
     0x417a604145c899b8u,
     0x417a6cf36dfb4c5au,
     0x417a7bedb5acc549u,
@@ -587,7 +591,8 @@ inline constexpr std::array<std::uint64_t, 546> kCosSinHardCaseAngles{{
     0x4181dbaa1604730bu,
 }};
 
-inline constexpr std::array<CosSinHardCase, 546> kCosSinHardCaseValues{{
+inline constexpr std::array<CosSinHardCase, 549> kCosSinHardCaseValues{{
+    {{0x1p+0, 0x0p+0}, {0x0p+0, 0x0p+0}},
     {{0x1.9a5da564be50cp-2, -0x1.b88p-56}, {0x1.d516a4d76280fp-1, -0x1p-62}},
     {{0x1.e34ac00e15db8p-2, -0x1.f2p-58}, {0x1.c3635a32c82a2p-1, 0x1.e4p-58}},
     {{-0x1.f8870c04545dep-2, -0x1.4f8p-56}, {-0x1.bd8a8e7cf2ab1p-1, -0x1.57p-56}},
@@ -982,6 +987,7 @@ inline constexpr std::array<CosSinHardCase, 546> kCosSinHardCaseValues{{
     {{0x1.ffa253b75baacp-1, -0x1.5cp-57}, {-0x1.35a7f1d14844dp-5, 0x1.dbp-59}},
     {{0x1.ddb16243ee39cp-1, 0x1.74p-56}, {0x1.708789ae3032ep-2, -0x1.9p-59}},
     {{-0x1.ffc88ad1537a4p-2, -0x1.5dp-57}, {0x1.bb77afbd3c1b8p-1, -0x1.7cp-56}},
+    {{-0x1.ffe218890680dp-1, -0x1.96p-57}, {-0x1.5df64b682898fp-6, 0x1.8ap-62}},
     {{-0x1.3ad6c482b78dfp-1, 0x1.54p-57}, {-0x1.93c205f122884p-1, 0x1.fdp-55}},
     {{0x1.fb35a38b11745p-1, -0x1.76p-55}, {-0x1.177fdb313e8bp-3, 0x1.71p-57}},
     {{-0x1.1e1cbbc35b65dp-1, -0x1.aep-55}, {0x1.a8992f921c54cp-1, -0x1.f08p-55}},
@@ -993,6 +999,7 @@ inline constexpr std::array<CosSinHardCase, 546> kCosSinHardCaseValues{{
     {{0x1.a035850b395b3p-4, -0x1.6ap-59}, {0x1.fd599087c2ce6p-1, 0x1.4cp-55}},
     {{-0x1.d3c97f64ab715p-2, -0x1.aap-56}, {0x1.c7741292fe5ep-1, -0x1.d98p-55}},
     {{-0x1p+0, 0x1.e68p-55}, {0x1.60f30dcf593ddp-27, -0x1.a38p-81}},
+    {{-0x1.b4285f43962b6p-1, -0x1.4fp-55}, {-0x1.0c2947df6a1cdp-1, -0x1.5ep-56}},
     {{0x1.7371461909322p-1, -0x1.cbp-55}, {-0x1.60624e2a60a1ep-1, 0x1.44p-57}},
     {{-0x1.07a2851f71b39p-1, -0x1.f4p-55}, {0x1.b6e8934a0979ap-1, -0x1.46p-55}},
     {{-0x1.9cce9c38eb63ap-12, 0x1.a2p-66}, {0x1.fffffd665650cp-1, -0x1.ee8p-55}},
@@ -1137,7 +1144,8 @@ inline constexpr std::array<CosSinHardCase, 546> kCosSinHardCaseValues{{
 }};
 
 // The heading each angle comes from: h >= 0 (and -h), or INT32_MIN.
-inline constexpr std::array<std::int32_t, 546> kCosSinHardCaseHeadings{{
+inline constexpr std::array<std::int32_t, 549> kCosSinHardCaseHeadings{{
+    0,
     739867,
     7295108,
     10084929,
@@ -1532,6 +1540,7 @@ inline constexpr std::array<std::int32_t, 546> kCosSinHardCaseHeadings{{
     1527431608,
     1528307872,
     1539090340,
+    1539992562,
     1540193853,
     1544808457,
     1546208270,
@@ -1543,6 +1552,7 @@ inline constexpr std::array<std::int32_t, 546> kCosSinHardCaseHeadings{{
     1575575975,
     1580294532,
     1581694276,
+    1582186428,
     1584644255,
     1587623782,
     1591138794,
