@@ -215,6 +215,11 @@ DecidedValue decide(const mpfr_t exact, const mpfr_t correct, DoubleDouble pair)
     set_pair(ours.v, pair);
     mpfr_set(ours_rounded.v, ours.v, MPFR_RNDN);
     decided.pair_misrounds = mpfr_cmp(ours_rounded.v, correct) != 0;
+    if (mpfr_zero_p(exact) != 0) {  // the sine of 0: exact, and far from doubt
+        decided.pair_error = mpfr_zero_p(ours.v) != 0 ? 0.0 : HUGE_VAL;
+        decided.from_half_way = 0.5;
+        return decided;
+    }
     // The ulp of a 64-bit value m * 2^e (1/2 <= m < 1) is 2^(e - 64).
     const mpfr_exp_t exponent = mpfr_get_exp(exact);
     mpfr_sub(difference.v, ours.v, exact, MPFR_RNDN);
