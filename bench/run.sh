@@ -115,7 +115,7 @@ read -r start_wall _ < <(best_run "$start_dir" "$work/start.out" "$walk")
 
 echo
 echo "== where walk's time goes, per record (in-process, one run each)"
-echo "   reader: StepReader alone, in batches as walk reads; hit: steps whose direction the cache held; cos_sin: one"
+echo "   reader: the reading alone, through the walk's loop; hit: steps whose direction the cache held; cos_sin: one"
 echo "   cos_sin(heading_to_radians(h)) on the file's headings; walk: follow_steps in all."
 echo "   start-up: walk on a file of only 0,0 takes $start_wall s."
 printf '%-8s %10s %8s %11s %10s\n' shape reader_ns hit_% cos_sin_ns walk_ns

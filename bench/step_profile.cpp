@@ -1,5 +1,5 @@
 // step_profile: where a walk's time goes, per record, for one instruction
-// file. It reads the file three ways and prints one line:
+// file. It reads the file four times and prints one line:
 //
 //   RECORDS READER_NS HIT_PERCENT COS_SIN_NS WALK_NS
 //
@@ -24,6 +24,8 @@
 #include "walk/heading_angle.hpp"
 #include "walk/record_loop.hpp"
 #include "input/fast/chunk_masks.hpp"
+#include "input/fast/wide_chunk_masks.hpp"
+#include "platform/processor.hpp"
 #include "input/step_reader.hpp"
 #include "walk/walk.hpp"
 
@@ -41,6 +43,35 @@ bool open_reader(walk::StepReader& reader, const char* path) {
     return false;
 }
 
+// Reads every record through the walk's own loop, each summed instead of
+// stepped; answers how many.
+template <typename Classify>
+[[gnu::always_inline]] inline std::uint64_t read_records(walk::StepReader& reader, Classify classify) {
+    std::uint64_t records = 0;
+    std::int64_t distance_sum = 0;
+    walk::StepResult stop;
+    walk::take_records(reader, UINT64_MAX, stop, classify, [&](const walk::StepRecord& record) {
+        distance_sum += record.distance;
+        ++records;
+    });
+    if (distance_sum == 12345) std::puts("");  // keeps the records read
+    return records;
+}
+
+#if defined(WALK_WIDE_CHUNKS)
+[[WALK_WIDE_CHUNKS_TARGET]] std::uint64_t read_records_wide(walk::StepReader& reader) {
+    return read_records(reader, walk::WideChunkClassifier{});
+}
+#endif
+
+// With the classifier the walk takes on this processor.
+std::uint64_t read_records_as_the_walk_does(walk::StepReader& reader) {
+#if defined(WALK_WIDE_CHUNKS)
+    if (walk::processor_features().wide_chunks) return read_records_wide(reader);
+#endif
+    return read_records(reader, walk::ChunkClassifier{});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,8 +81,7 @@ int main(int argc, char** argv) {
     }
     const char* path = argv[1];
 
-    // 1. The reader alone; also counts the cache's hits on the way, which
-    // costs nothing worth noting beside the reading.
+    // 1. The reading alone; then, in a second pass, the cache's hits.
     std::uint64_t records = 0;
     std::uint64_t hits = 0;
     std::vector<std::int32_t> sample_headings;
@@ -59,17 +89,9 @@ int main(int argc, char** argv) {
     {
         walk::StepReader reader(path);
         if (!open_reader(reader, path)) return 1;
-        // Through the walk's own loop (the general chunk classifier), each
-        // record summed instead of stepped.
-        std::int64_t distance_sum = 0;
-        walk::StepResult stop;
         auto start = Clock::now();
-        walk::take_records(reader, UINT64_MAX, stop, walk::ChunkClassifier{}, [&](const walk::StepRecord& record) {
-            distance_sum += record.distance;
-            ++records;
-        });
+        records = read_records_as_the_walk_does(reader);
         reader_ns = nanoseconds_since(start);
-        if (distance_sum == 12345) std::puts("");  // keeps the records read
     }
     {
         walk::StepReader reader(path);

@@ -3,8 +3,9 @@
 // For every input it checks that
 // - StepReader, reading from memory and from a file, and the plain
 //   reference reader answer every call alike: records, field counts,
-//   status, expectation and position; and so does StepReader reading in
-//   batches, by each of its ways of classifying a chunk;
+//   status, expectation and position; and so does the walk's loop over
+//   the records, in runs of varying limits, with each way of classifying
+//   a chunk;
 // - the walk, in both its compiled copies, stops where the reference says
 //   it must: at the first 0,0 record (completed, with a report of two plain
 //   decimal lines, at the very position a plain walk of the reference's
@@ -25,7 +26,8 @@
 #include <vector>
 
 #include "cli/diagnostic.hpp"
-#include "support/batch_paths.hpp"
+#include "support/loop_paths.hpp"
+#include "support/plain_walk.hpp"
 #include "support/reader_transcript.hpp"
 #include "support/reference_reader.hpp"
 #include "cli/report.hpp"
@@ -92,15 +94,12 @@ std::vector<ReaderCall> file_transcript(std::string_view bytes) {
     return calls;
 }
 
-// StepReader reading `bytes` in batches, by every way of classifying a
-// chunk this processor runs, against the reference transcript.
-void check_batches(std::string_view bytes, const std::vector<ReaderCall>& reference_calls) {
-    // The capacities vary from batch to batch, so that batches end at many
-    // different records.
-    const std::vector<std::size_t> capacities = {3, 1, 64, 2, 16, 255, 5};
-    for (const walk::reference::BatchPath& path : walk::reference::batch_paths()) {
+// The walk's loop reading `bytes`, by every way of classifying a chunk
+// this processor runs, against the reference transcript.
+void check_loop_paths(std::string_view bytes, const std::vector<ReaderCall>& reference_calls) {
+    for (const walk::reference::LoopPath& path : walk::reference::loop_paths()) {
         walk::StepReader reader(bytes);
-        std::vector<ReaderCall> calls = walk::reference::read_transcript_in_batches(reader, capacities, path.take);
+        std::vector<ReaderCall> calls = walk::reference::read_transcript_through_loop(reader, walk::reference::kVaryingLimits, path.take);
         std::string difference = walk::reference::first_difference(calls, reference_calls, path.name);
         if (!difference.empty()) finding("readers differ at " + difference);
     }
@@ -118,16 +117,10 @@ std::size_t walk_end(const std::vector<ReaderCall>& calls) {
 // Where the reference's records lead, walked the obvious way: each step's
 // direction computed afresh, up to the call that ends the walk.
 walk::Position plain_position(const std::vector<ReaderCall>& calls, std::size_t end) {
-    walk::Position position;
-    std::int32_t heading = walk::kStartHeading;
-    for (std::size_t i = 0; i < end; ++i) {
-        position = walk::take_step(position, heading, calls[i].record.distance);
-        heading = walk::turn_clockwise(heading, calls[i].record.turn);
-    }
-    return position;
+    std::vector<walk::StepRecord> steps;
+    for (std::size_t i = 0; i < end; ++i) steps.push_back(calls[i].record);
+    return walk::reference::plain_walk(steps);
 }
-
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 void check_walk(std::string_view bytes, const std::vector<ReaderCall>& reference_calls,
                 walk::WalkOutcome (*walk_function)(walk::StepReader&), const char* name) {
@@ -143,7 +136,7 @@ void check_walk(std::string_view bytes, const std::vector<ReaderCall>& reference
     if (outcome.completed()) {
         check_report(walk::format_report(outcome.position));
         walk::Position want = plain_position(reference_calls, end_index);
-        if (!same_bits(outcome.position.x, want.x) || !same_bits(outcome.position.y, want.y)) {
+        if (!walk::reference::same_position(outcome.position, want)) {
             finding(std::string(name) + " ends at " + walk::format_report(outcome.position) +
                     "; the plain walk at " + walk::format_report(want));
         }
@@ -171,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!difference.empty()) finding("readers differ at " + difference);
     difference = walk::reference::first_difference(file_transcript(bytes), slow_calls, "file reader");
     if (!difference.empty()) finding("readers differ at " + difference);
-    check_batches(bytes, slow_calls);
+    check_loop_paths(bytes, slow_calls);
 
     check_walk(bytes, slow_calls, walk::follow_steps, "follow_steps");
     check_walk(bytes, slow_calls, walk::follow_steps_everywhere, "follow_steps_everywhere");

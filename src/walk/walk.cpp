@@ -37,12 +37,12 @@ struct WalkState {
     double x = 0.0;
     double y = 0.0;
     std::int32_t heading = kStartHeading;
-    bool near_last_heading = true;  // the last turn stayed within the cache's band
+    bool last_turn_in_band = true;  // the last turn stayed within the cache's band (see turn_stays_in_cache_band)
 };
 
 // Takes steps until the terminator or a failure, which it leaves in `stop`
 // and answers true, or until it has read `limit` records.
-// `direction_of(heading, near_last_heading)` gives the cosine and sine for
+// `direction_of(heading, last_turn_in_band)` gives the cosine and sine for
 // the heading, from the cache or computed. Inlined into each caller, and
 // the state held in locals, so that it stays in registers: copying it
 // through memory on every step would cost more than the step.
@@ -54,15 +54,15 @@ template <typename Classify, typename DirectionOf>
     double x = state.x;
     double y = state.y;
     std::int32_t heading = state.heading;
-    bool near_last_heading = state.near_last_heading;
+    bool last_turn_in_band = state.last_turn_in_band;
     const RecordsEnd end = take_records(reader, limit, stop, classify, [&](const StepRecord& record) {
-        const CosSin direction = direction_of(heading, near_last_heading);
+        const CosSin direction = direction_of(heading, last_turn_in_band);
         x = move_along(x, record.distance, direction.cos);
         y = move_along(y, record.distance, direction.sin);
-        near_last_heading = turn_stays_in_cache_band(record.turn);
+        last_turn_in_band = turn_stays_in_cache_band(record.turn);
         heading = turn_clockwise(heading, record.turn);
     });
-    state = WalkState{x, y, heading, near_last_heading};
+    state = WalkState{x, y, heading, last_turn_in_band};
     return end != RecordsEnd::limit;
 }
 
@@ -78,8 +78,8 @@ template <typename Classify>
     if (!finished) {
         DirectionCachePtr cache = make_direction_cache();
         take_steps(reader, state, kNoStepLimit, outcome.stop, classify,
-                   [&cache](std::int32_t heading, bool near_last_heading) {
-                       return near_last_heading ? direction_for(*cache, heading) : computed_direction(heading);
+                   [&cache](std::int32_t heading, bool last_turn_in_band) {
+                       return last_turn_in_band ? direction_for(*cache, heading) : computed_direction(heading);
                    });
     }
     outcome.position = Position{state.x, state.y};

@@ -43,11 +43,12 @@ check() {
     fi
 }
 
-# case NAME INPUT WANT_STDOUT [WANT_STDERR WANT_STATUS]
-# INPUT and the expectations take printf %b escapes (\n, \r, \032, ...).
 new_dir() {
     mktemp -d "$work/case.XXXXXX"
 }
+
+# walk_case NAME INPUT WANT_STDOUT [WANT_STDERR WANT_STATUS]
+# INPUT and the expectations take printf %b escapes (\n, \r, \032, ...).
 walk_case() {
     local name=$1 input=$2 want_out=$3 want_err=${4:-} want_status=${5:-0}
     local dir
@@ -56,21 +57,22 @@ walk_case() {
     check "$name" "$want_out" "$want_err" "$want_status" "$dir"
 }
 
-# The walks every build must print the same way.
-walk_case "terminator alone" '0,0\n' '0\n0\n'
-walk_case "ten due north" '10,0\n0,0\n' '0\n9\n'
-walk_case "north then east" '10,90\n10,0\n0,0\n' '10\n9\n'
-walk_case "turn in place" '0,90\n10,0\n0,0\n' '10\n0\n'
-walk_case "backwards" '-5,0\n0,0\n' '0\n-4\n'
-walk_case "heading 180" '0,-90\n10,0\n0,0\n' '-9\n0\n'
-walk_case "square" '10,90\n10,90\n10,90\n10,90\n0,0\n' '0\n0\n'
-walk_case "45 degrees" '0,45\n100,0\n0,0\n' '70\n70\n'
-walk_case "30 degrees" '0,30\n100,0\n0,0\n' '50\n86\n'
-walk_case "a thousand full turns" '0,360000\n1000,0\n0,0\n' '-5\n999\n'
-walk_case "no turns" '1000,0\n0,0\n' '0\n999\n'
-walk_case "x past 2^32" '0,90\n2000000000,0\n2000000000,0\n0,0\n' '-294967296\n0\n'
-walk_case "halfway heading" '5,90\n9,450\n-1,0\n0,0\n' '8\n5\n'
-walk_case "exactly eight" '3,360\n5,-360\n2,-360\n-2,-90\n0,0\n' '0\n8\n'
+# The walks every build must print the same way, from the table the unit
+# tests share: EXAMPLE_WALK("name", "input", "printed") a line.
+examples=$(dirname "$0")/../support/example_walks.def
+example_pattern='^EXAMPLE_WALK\("([^"]*)", "([^"]*)", "([^"]*)"\)$'
+example_count=0
+while IFS= read -r line; do
+    if [[ $line =~ $example_pattern ]]; then
+        walk_case "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}" "${BASH_REMATCH[3]}"
+        example_count=$((example_count + 1))
+    fi
+done <"$examples"
+# Every line of the table must have been understood.
+if ((example_count == 0 || example_count != $(grep -c '^EXAMPLE_WALK(' "$examples"))); then
+    echo "FAIL: could not read every example walk of $examples"
+    failed=$((failed + 1))
+fi
 
 # The file format.
 walk_case "loose whitespace" '  \t10,\t 90\n\n\n\v\f10,0\n0,0' '10\n9\n'
@@ -79,7 +81,6 @@ walk_case "CR inside a number" '1\r0,9\r0\n10,0\n0,0\n' '10\n9\n'
 walk_case "signs" '+10,-90\n0,0\n' '0\n9\n'
 walk_case "leading zeros" '010,090\n010,0\n00,00\n' '10\n9\n'
 walk_case "records share a line" '10,90 10,0 0,0' '10\n9\n'
-walk_case "later records ignored" '10,0\n0,0\n10,0\nnot parsed' '0\n9\n'
 walk_case "2^32 reads as 0" '4294967306,4294967296\n0,0\n' '0\n9\n'
 walk_case "2^32+1 reads as 1" '4294967297,0\n0,0\n' '0\n0\n'
 walk_case "very long number" "$(printf '%0500d' 10),0\n0,0\n" '0\n9\n'

@@ -1,4 +1,4 @@
-// StepReader against the plain reference reader (fuzz/reference_reader.hpp)
+// StepReader against the plain reference reader (support/reference_reader.hpp)
 // on many generated inputs, call by call, so the comparison the fuzzer makes
 // also runs in every ordinary test run. The file reader is compared as well,
 // through real files whose interesting bytes sit on its buffer's edges.
@@ -16,6 +16,7 @@
 
 #include "support/reader_transcript.hpp"
 #include "support/reference_reader.hpp"
+#include "support/scratch_file.hpp"
 #include "input/step_reader.hpp"
 
 namespace walk {
@@ -164,30 +165,10 @@ TEST(ReaderAgainstReference, MutatedWalkFiles) {
     }
 }
 
-// A file in the temporary directory, removed again when it goes out of scope.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(std::string_view bytes) {
-        path_ = std::filesystem::temp_directory_path() /
-                ("walk_reference_" + std::to_string(::getpid()) + "_" + std::to_string(++count_) + ".dat");
-        std::ofstream out(path_, std::ios::binary);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-    ~TemporaryFile() { std::filesystem::remove(path_); }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    std::string path() const { return path_.string(); }
-
-private:
-    static inline int count_ = 0;
-    std::filesystem::path path_;
-};
-
 // The file reader, the memory reader and the reference all give the same
 // transcript for `bytes`; empty when they do.
 std::string compare_file_reader(std::string_view bytes) {
-    TemporaryFile file(bytes);
+    reference::ScratchFile file(bytes);
     StepReader from_file(file.path().c_str());
     if (from_file.open_error() != 0) return "cannot open " + file.path();
     std::vector<ReaderCall> file_calls = reference::read_transcript(from_file, 2);

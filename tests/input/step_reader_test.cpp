@@ -152,43 +152,5 @@ TEST(StepReader, ReportsADirectoryAsAReadError) {
     std::filesystem::remove_all(dir);
 }
 
-// The file path refills a fixed buffer many times; reading the same bytes
-// from memory never refills. Numbers, carriage returns and line counts that
-// straddle the buffer's edges must read the same both ways.
-TEST(StepReader, FileAndMemoryReadTheSameAcrossBufferEdges) {
-    std::string text;
-    std::uint32_t state = 12345;
-    auto next = [&state] {
-        state = state * 1103515245u + 12345u;
-        return state >> 8;
-    };
-    while (text.size() < 700000) {
-        text += std::to_string(static_cast<std::int32_t>(next()) % 100000);
-        if (next() % 7 == 0) text += '\r';
-        text += ',';
-        text += std::string(next() % 3, ' ');
-        text += std::to_string(static_cast<std::int32_t>(next()) % 720);
-        text += (next() % 5 == 0) ? "\r\n" : "\n";
-    }
-    text += "1,2\n3 ,4";  // a fault at a known place near the end
-
-    auto path = std::filesystem::temp_directory_path() / ("walk_reader_edges.dat." + std::to_string(::getpid()));
-    {
-        std::ofstream out(path, std::ios::binary);
-        out << text;
-    }
-    StepReader from_file(path.string().c_str());
-    ASSERT_EQ(from_file.open_error(), 0);
-    Transcript file_transcript = read_all(from_file);
-    Transcript memory_transcript = read_all(text);
-    std::filesystem::remove(path);
-
-    EXPECT_GT(memory_transcript.records.size(), 50000u);
-    EXPECT_EQ(file_transcript.records, memory_transcript.records);
-    EXPECT_EQ(file_transcript.last.status, StepStatus::malformed);
-    EXPECT_EQ(file_transcript.last.where, memory_transcript.last.where);
-    EXPECT_EQ(file_transcript.last.expected, Expected::comma);
-}
-
 }  // namespace
 }  // namespace walk

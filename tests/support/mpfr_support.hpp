@@ -12,10 +12,13 @@
 
 namespace walk::testing_mpfr {
 
+// The precision of the walk's extended arithmetic.
+inline constexpr mpfr_prec_t kExtendedBits = 64;
+
 // An MPFR number that cleans up after itself.
 struct Number {
     mpfr_t v;
-    explicit Number(mpfr_prec_t bits) { mpfr_init2(v, bits); }
+    explicit Number(mpfr_prec_t bits = kExtendedBits) { mpfr_init2(v, bits); }
     ~Number() { mpfr_clear(v); }
     Number(const Number&) = delete;
     Number& operator=(const Number&) = delete;
@@ -57,6 +60,25 @@ inline double error_in_ulps64(mpfr_t ours, mpfr_t exact) {
     // exact = m * 2^e with 1/2 <= m < 1, so its 64-bit ulp is 2^(e - 64).
     mpfr_mul_2si(difference.v, difference.v, 64 - mpfr_get_exp(exact), MPFR_RNDN);
     return mpfr_get_d(difference.v, MPFR_RNDU);
+}
+
+// 1/180 rounded to nearest at the precision of `inverse`.
+inline void set_inverse_180(mpfr_t inverse) {
+    mpfr_set_ui(inverse, 1, MPFR_RNDN);
+    mpfr_div_ui(inverse, inverse, 180, MPFR_RNDN);
+}
+
+// The angle of a heading as the walk forms it, each rounding done by MPFR:
+// heading * 3.14159 and then * (1/180 at 64 bits), each rounded to 64 bits,
+// and the result rounded to double.
+inline double reference_radians(std::int32_t heading) {
+    Number angle, pi, inverse;
+    mpfr_set_si(angle.v, heading, MPFR_RNDN);
+    mpfr_set_d(pi.v, 3.14159, MPFR_RNDN);
+    set_inverse_180(inverse.v);
+    mpfr_mul(angle.v, angle.v, pi.v, MPFR_RNDN);
+    mpfr_mul(angle.v, angle.v, inverse.v, MPFR_RNDN);
+    return mpfr_get_d(angle.v, MPFR_RNDN);
 }
 
 }  // namespace walk::testing_mpfr

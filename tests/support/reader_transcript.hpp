@@ -18,8 +18,8 @@ namespace walk::reference {
 struct ReaderCall {
     StepResult result;
     StepRecord record;  // meaningful only when the result is a record
-    // False for a record read in a batch before the batch's last one: a
-    // batch reports the position after its last record only.
+    // False for a record read by the walk's loop before the last of its run:
+    // the loop reports the position after the last record of a run only.
     bool placed = true;
 };
 
@@ -49,21 +49,21 @@ std::vector<ReaderCall> read_transcript(Reader& reader, std::size_t calls_after_
     return calls;
 }
 
-// Reads as the walk does, through take_records, in batches of at most the
-// limits given, in turn: `take_batch(reader, limit, stop, step)` calls
+// Reads as the walk does, through take_records, in runs of at most the
+// limits given, in turn: `take_run(reader, limit, stop, step)` calls
 // take_records with a classifier of its choice. Stops like read_transcript.
-// Every record of a batch is one call, placed only when it ends the batch,
-// with the position the reader reports there.
-template <typename TakeBatch>
-std::vector<ReaderCall> read_transcript_in_batches(StepReader& reader, const std::vector<std::size_t>& limits,
-                                                   TakeBatch take_batch, std::size_t calls_after_stop = 1) {
+// Every record of a run is one call, placed only when it ends the run, with
+// the position the reader reports there.
+template <typename TakeRecords>
+std::vector<ReaderCall> read_transcript_through_loop(StepReader& reader, const std::vector<std::size_t>& limits,
+                                                   TakeRecords take_run, std::size_t calls_after_stop = 1) {
     std::vector<ReaderCall> calls;
     std::size_t left_after_stop = calls_after_stop;
     for (std::size_t turn = 0;; ++turn) {
         const std::size_t limit = limits[turn % limits.size()];
         std::size_t count = 0;
         StepResult stop;
-        const RecordsEnd end = take_batch(reader, std::uint64_t{limit}, stop, [&](const StepRecord& record) {
+        const RecordsEnd end = take_run(reader, std::uint64_t{limit}, stop, [&](const StepRecord& record) {
             ReaderCall call;
             call.result.status = StepStatus::record;
             call.result.fields_converted = 2;
@@ -84,7 +84,7 @@ std::vector<ReaderCall> read_transcript_in_batches(StepReader& reader, const std
         if (count > limit || (end == RecordsEnd::limit && count != limit)) {
             ReaderCall wrong;
             wrong.result.status = StepStatus::read_error;
-            wrong.result.error_number = -1;  // a batch over or short of its limit: never what next_step says
+            wrong.result.error_number = -1;  // a run over or short of its limit: never what next_step says
             calls.push_back(wrong);
             return calls;
         }
@@ -134,7 +134,7 @@ inline std::string describe_call(const ReaderCall& call) {
     if (call.placed) {
         text += " at " + std::to_string(r.where.line) + ":" + std::to_string(r.where.column);
     } else {
-        text += " (inside a batch)";
+        text += " (inside a run)";
     }
     if (r.error_number != 0) text += " errno=" + std::to_string(r.error_number);
     return text;
@@ -149,7 +149,7 @@ inline bool same_call(const ReaderCall& a, const ReaderCall& b) {
 
 // Empty when the transcripts agree, otherwise the first call that differs.
 inline std::string first_difference(const std::vector<ReaderCall>& a, const std::vector<ReaderCall>& b,
-                                    const std::string& a_name = "fast reader",
+                                    const std::string& a_name = "StepReader",
                                     const std::string& b_name = "reference") {
     for (std::size_t i = 0; i < a.size() || i < b.size(); ++i) {
         std::string prefix = "call " + std::to_string(i + 1) + ": ";

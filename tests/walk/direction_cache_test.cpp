@@ -13,6 +13,7 @@
 
 #include "walk/heading_angle.hpp"
 #include "walk/walk.hpp"
+#include "support/plain_walk.hpp"
 
 namespace walk {
 namespace {
@@ -144,24 +145,6 @@ TEST(DirectionCache, TheBandCoversHalfTheSlotsEachWay) {
 
 // The walk with the cache against the same records taken one by one with a
 // freshly computed direction each time.
-Position walk_without_cache(const std::vector<StepRecord>& records) {
-    Position position;
-    std::int32_t heading = kStartHeading;
-    for (const StepRecord& record : records) {
-        position = take_step(position, heading, record.distance);
-        heading = turn_clockwise(heading, record.turn);
-    }
-    return position;
-}
-
-std::string as_text(const std::vector<StepRecord>& records) {
-    std::string text;
-    for (const StepRecord& record : records) {
-        text += std::to_string(record.distance) + ',' + std::to_string(record.turn) + '\n';
-    }
-    return text + "0,0\n";
-}
-
 struct TurnMix {
     const char* name;
     std::vector<std::int32_t> turns;  // picked from at random
@@ -186,13 +169,12 @@ TEST_P(CachedWalk, PrintsTheSameDigitsAsWithoutTheCache) {
                                           : turns[next() % turns.size()];
         records.push_back({distance, turn});
     }
-    std::string text = as_text(records);
+    std::string text = reference::step_file_text(records);
     StepReader reader{std::string_view(text)};
     WalkOutcome cached = follow_steps(reader);
     ASSERT_TRUE(cached.completed());
-    Position fresh = walk_without_cache(records);
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(cached.position.x), std::bit_cast<std::uint64_t>(fresh.x));
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(cached.position.y), std::bit_cast<std::uint64_t>(fresh.y));
+    Position fresh = reference::plain_walk(records);
+    EXPECT_TRUE(reference::same_position(cached.position, fresh));
 }
 
 // The walk starts without a cache and makes one after a few hundred steps;
@@ -201,13 +183,12 @@ TEST(CachedWalk, WalksEndingAroundTheCachesStartMatch) {
     for (int length : {1, 255, 256, 257, 258, 513}) {
         std::vector<StepRecord> records;
         for (int i = 0; i < length; ++i) records.push_back({(i % 7) + 1, (i % 3 == 0) ? 90 : -45});
-        std::string text = as_text(records);
+        std::string text = reference::step_file_text(records);
         StepReader reader{std::string_view(text)};
         WalkOutcome walked = follow_steps(reader);
         ASSERT_TRUE(walked.completed()) << length;
-        Position fresh = walk_without_cache(records);
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(walked.position.x), std::bit_cast<std::uint64_t>(fresh.x)) << length;
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(walked.position.y), std::bit_cast<std::uint64_t>(fresh.y)) << length;
+        Position fresh = reference::plain_walk(records);
+        EXPECT_TRUE(reference::same_position(walked.position, fresh)) << length;
     }
 }
 

@@ -9,44 +9,21 @@
 #include <random>
 
 #include "arith/extended.hpp"
+#include "support/mpfr_support.hpp"
 #include "walk/heading_angle.hpp"
 #include "walk/walk.hpp"
 
 namespace walk {
 namespace {
 
-constexpr mpfr_prec_t kExtendedBits = 64;
-
-// An MPFR number that cleans up after itself.
-struct Mp {
-    mpfr_t v;
-    explicit Mp(mpfr_prec_t bits = kExtendedBits) { mpfr_init2(v, bits); }
-    ~Mp() { mpfr_clear(v); }
-    Mp(const Mp&) = delete;
-    Mp& operator=(const Mp&) = delete;
-};
-
-void set_inverse_180(Mp& inverse) {
-    mpfr_set_ui(inverse.v, 1, MPFR_RNDN);
-    mpfr_div_ui(inverse.v, inverse.v, 180, MPFR_RNDN);
-}
-
-// heading * 3.14159 and then * (1/180 at 64 bits), each rounded to 64
-// bits, and the result rounded to double.
-double reference_radians(std::int32_t heading) {
-    Mp h, pi, inverse, t;
-    mpfr_set_si(h.v, heading, MPFR_RNDN);
-    mpfr_set_d(pi.v, 3.14159, MPFR_RNDN);
-    set_inverse_180(inverse);
-    mpfr_mul(t.v, h.v, pi.v, MPFR_RNDN);
-    mpfr_mul(t.v, t.v, inverse.v, MPFR_RNDN);
-    return mpfr_get_d(t.v, MPFR_RNDN);
-}
+using testing_mpfr::Number;
+using testing_mpfr::reference_radians;
+using testing_mpfr::set_inverse_180;
 
 TEST(ArithmeticMpfr, InverseOf180IsRoundedToNearestAndBelowTheTrueValue) {
-    Mp nearest;
-    set_inverse_180(nearest);
-    Mp exact(256);
+    Number nearest;
+    set_inverse_180(nearest.v);
+    Number exact(256);
     mpfr_set_ui(exact.v, 1, MPFR_RNDN);
     mpfr_div_ui(exact.v, exact.v, 180, MPFR_RNDN);
     EXPECT_LT(mpfr_cmp(nearest.v, exact.v), 0) << "1/180 at 64 bits should round down";
@@ -75,7 +52,7 @@ TEST(ArithmeticMpfr, HalfwayHeadingsRoundTowardZero) {
     // At these headings the exact angle lies halfway between two doubles;
     // the slightly small reciprocal picks the one nearer zero.
     for (std::int32_t heading : {225, 450, 900}) {
-        Mp exact(256), pi(256);
+        Number exact(256), pi(256);
         mpfr_set_d(pi.v, 3.14159, MPFR_RNDN);
         mpfr_mul_si(exact.v, pi.v, heading, MPFR_RNDN);
         mpfr_div_ui(exact.v, exact.v, 180, MPFR_RNDN);
@@ -90,7 +67,7 @@ TEST(ArithmeticMpfr, HalfwayHeadingsRoundTowardZero) {
 // coordinate + distance * (a * b): the factor is the 64-bit rounding of a
 // product of two doubles, so it uses the full extended significand.
 double reference_move(double coordinate, std::int32_t distance, double a, double b) {
-    Mp factor, d, product, sum, c;
+    Number factor, d, product, sum, c;
     mpfr_set_d(factor.v, a, MPFR_RNDN);
     mpfr_mul_d(factor.v, factor.v, b, MPFR_RNDN);
     mpfr_set_si(d.v, distance, MPFR_RNDN);

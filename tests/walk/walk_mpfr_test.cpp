@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/mpfr_support.hpp"
+#include "support/plain_walk.hpp"
 #include "input/step_reader.hpp"
 #include "walk/walk.hpp"
 
@@ -21,22 +22,18 @@ namespace walk {
 namespace {
 
 using testing_mpfr::Number;
-
-struct Step {
-    std::int32_t distance;
-    std::int32_t turn;
-};
+using testing_mpfr::reference_radians;
 
 // Mostly short steps and small turns, with now and then a huge distance or
 // a huge turn that throws the heading across the 32-bit range.
-std::vector<Step> generate_walk(std::mt19937& rng, int steps) {
+std::vector<StepRecord> generate_walk(std::mt19937& rng, int steps) {
     std::uniform_int_distribution<std::int32_t> any(INT32_MIN, INT32_MAX);
     std::uniform_int_distribution<std::int32_t> small(-100, 100);
     std::uniform_int_distribution<std::int32_t> degrees(-720, 720);
     std::uniform_int_distribution<int> pick(0, 9);
-    std::vector<Step> walk;
+    std::vector<StepRecord> walk;
     for (int i = 0; i < steps; ++i) {
-        Step step{pick(rng) == 0 ? any(rng) : small(rng), 0};
+        StepRecord step{pick(rng) == 0 ? any(rng) : small(rng), 0};
         const int kind = pick(rng);
         step.turn = kind == 0 ? any(rng) : kind < 4 ? 90 * (degrees(rng) / 90) : degrees(rng);
         if (step.distance == 0 && step.turn == 0) step.distance = 1;
@@ -45,26 +42,9 @@ std::vector<Step> generate_walk(std::mt19937& rng, int steps) {
     return walk;
 }
 
-std::string as_file(const std::vector<Step>& walk) {
-    std::string text;
-    for (const Step& step : walk) text += std::to_string(step.distance) + ',' + std::to_string(step.turn) + '\n';
-    return text + "0,0\n";
-}
-
 // The prescribed roundings, each done by MPFR: heading * 3.14159 and
 // * (1/180) at 64 bits, to double; cosine and sine correctly rounded to 64
 // bits; distance * factor and + coordinate at 64 bits; to double.
-double reference_radians(std::int32_t heading) {
-    Number angle(64), factor(64);
-    mpfr_set_si(angle.v, heading, MPFR_RNDN);
-    mpfr_set_d(factor.v, 3.14159, MPFR_RNDN);
-    mpfr_mul(angle.v, angle.v, factor.v, MPFR_RNDN);
-    mpfr_set_ui(factor.v, 1, MPFR_RNDN);
-    mpfr_div_ui(factor.v, factor.v, 180, MPFR_RNDN);
-    mpfr_mul(angle.v, angle.v, factor.v, MPFR_RNDN);
-    return mpfr_get_d(angle.v, MPFR_RNDN);
-}
-
 double reference_move(double coordinate, std::int32_t distance, mpfr_t factor) {
     Number moved(64);
     mpfr_mul_si(moved.v, factor, distance, MPFR_RNDN);
@@ -72,11 +52,11 @@ double reference_move(double coordinate, std::int32_t distance, mpfr_t factor) {
     return mpfr_get_d(moved.v, MPFR_RNDN);
 }
 
-Position reference_walk(const std::vector<Step>& walk) {
+Position reference_walk(const std::vector<StepRecord>& walk) {
     Position position;
     std::uint32_t heading = kStartHeading;
     Number theta(64), cos_theta(64), sin_theta(64);
-    for (const Step& step : walk) {
+    for (const StepRecord& step : walk) {
         mpfr_set_d(theta.v, reference_radians(static_cast<std::int32_t>(heading)), MPFR_RNDN);
         mpfr_sin_cos(sin_theta.v, cos_theta.v, theta.v, MPFR_RNDN);
         position.x = reference_move(position.x, step.distance, cos_theta.v);
@@ -91,8 +71,8 @@ bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; 
 TEST(WalkMpfr, GeneratedWalksLandOnTheReferencePosition) {
     std::mt19937 rng(2026);
     for (int walk_number = 0; walk_number < 20; ++walk_number) {
-        const std::vector<Step> steps = generate_walk(rng, 3000);
-        const std::string text = as_file(steps);
+        const std::vector<StepRecord> steps = generate_walk(rng, 3000);
+        const std::string text = reference::step_file_text(steps);
         StepReader reader{std::string_view(text)};
         const WalkOutcome outcome = follow_steps(reader);
         ASSERT_TRUE(outcome.completed());

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/report.hpp"
+#include "support/plain_walk.hpp"
 
 namespace walk {
 namespace {
@@ -25,24 +26,11 @@ struct WalkCase {
 
 void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
 
-// Each file prints the given two lines. The last two tell the prescribed
-// roundings apart from plain double arithmetic.
+// Each file prints the given two lines.
 const WalkCase kWalkCases[] = {
-    {"terminator alone", "0,0\n", "0\n0\n"},
-    {"ten due north falls short", "10,0\n0,0\n", "0\n9\n"},
-    {"north then east", "10,90\n10,0\n0,0\n", "10\n9\n"},
-    {"turn in place first", "0,90\n10,0\n0,0\n", "10\n0\n"},
-    {"backwards truncates toward zero", "-5,0\n0,0\n", "0\n-4\n"},
-    {"heading 180", "0,-90\n10,0\n0,0\n", "-9\n0\n"},
-    {"square closes", "10,90\n10,90\n10,90\n10,90\n0,0\n", "0\n0\n"},
-    {"45 degrees", "0,45\n100,0\n0,0\n", "70\n70\n"},
-    {"30 degrees", "0,30\n100,0\n0,0\n", "50\n86\n"},
-    {"a thousand full turns are not a no-op", "0,360000\n1000,0\n0,0\n", "-5\n999\n"},
-    {"the same walk without the turns", "1000,0\n0,0\n", "0\n999\n"},
-    {"x past 2^32 wraps", "0,90\n2000000000,0\n2000000000,0\n0,0\n", "-294967296\n0\n"},
-    {"halfway angle at heading -450", "5,90\n9,450\n-1,0\n0,0\n", "8\n5\n"},
-    {"y lands exactly on 8", "3,360\n5,-360\n2,-360\n-2,-90\n0,0\n", "0\n8\n"},
-    {"records after the terminator are never read", "10,90\n0,0\n10,0\n garbage", "0\n9\n"},
+#define EXAMPLE_WALK(name, file, printed) {name, file, printed},
+#include "support/example_walks.def"
+#undef EXAMPLE_WALK
 };
 
 class WalkTable : public testing::TestWithParam<WalkCase> {};
@@ -59,19 +47,6 @@ INSTANTIATE_TEST_SUITE_P(Examples, WalkTable, testing::ValuesIn(kWalkCases));
 // processor has it), against the walk done the obvious way: a record at a
 // time through next_step, each direction computed afresh.
 
-WalkOutcome plain_walk(const std::string& text) {
-    StepReader reader{std::string_view(text)};
-    WalkOutcome outcome;
-    std::int32_t heading = kStartHeading;
-    for (;;) {
-        StepRecord record;
-        outcome.stop = reader.next_step(record);
-        if (outcome.stop.status != StepStatus::record || is_terminator(record)) return outcome;
-        outcome.position = take_step(outcome.position, heading, record.distance);
-        heading = turn_clockwise(heading, record.turn);
-    }
-}
-
 using WalkFunction = WalkOutcome (*)(StepReader&);
 const std::pair<const char*, WalkFunction> kWalkCopies[] = {
     {"follow_steps", follow_steps},
@@ -80,14 +55,12 @@ const std::pair<const char*, WalkFunction> kWalkCopies[] = {
 
 // Empty when both copies end as the plain walk does, to the bit.
 std::string difference_from_plain_walk(const std::string& text) {
-    WalkOutcome want = plain_walk(text);
+    WalkOutcome want = reference::plain_walk_of_text(text);
     for (const auto& [name, walk_function] : kWalkCopies) {
         StepReader reader{std::string_view(text)};
         WalkOutcome got = walk_function(reader);
         if (got.completed() != want.completed() || got.stop.status != want.stop.status ||
-            !(got.stop.where == want.stop.where) ||
-            std::bit_cast<std::uint64_t>(got.position.x) != std::bit_cast<std::uint64_t>(want.position.x) ||
-            std::bit_cast<std::uint64_t>(got.position.y) != std::bit_cast<std::uint64_t>(want.position.y)) {
+            !(got.stop.where == want.stop.where) || !reference::same_position(got.position, want.position)) {
             return std::string(name) + " ends at " + format_report(got.position) + " line " +
                    std::to_string(got.stop.where.line) + "; the plain walk at " + format_report(want.position) +
                    " line " + std::to_string(want.stop.where.line);
@@ -158,7 +131,7 @@ TEST(Walk, RoundingExamplesLandOnExactValues) {
     EXPECT_EQ(walk_text("3,360\n5,-360\n2,-360\n-2,-90\n0,0\n").position.y, 8.0);
 }
 
-TEST(Walk, StopsOnAMalformedRecordWithoutAPosition) {
+TEST(Walk, StopsAtAMalformedRecordWithoutCompleting) {
     WalkOutcome outcome = walk_text("10,0\n5 ,5\n0,0\n");
     EXPECT_FALSE(outcome.completed());
     EXPECT_EQ(outcome.stop.status, StepStatus::malformed);

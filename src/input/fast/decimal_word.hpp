@@ -1,9 +1,9 @@
 #pragma once
 
-// Decimal digits eight bytes at a time. The reader's fast paths load a word
-// of text and find and convert the digits at its start with a few masks and
-// multiplications, instead of a branch per character: the lengths of the
-// numbers vary from record to record, and a branch per character would
+// Text eight bytes at a time. The fast path loads a word of text, marks the
+// bytes of a kind with a few masks, and converts the digits of a number with
+// a few multiplications, instead of a branch per character: the lengths of
+// the numbers vary from record to record, and a branch per character would
 // guess where each number ends wrong again and again.
 
 #include <bit>
@@ -14,8 +14,6 @@ namespace walk {
 
 static_assert(std::endian::native == std::endian::little,
               "the first byte of the text must be the low byte of a loaded word");
-
-inline bool is_digit_text(unsigned char c) { return static_cast<unsigned char>(c - '0') < 10u; }
 
 // Eight bytes of text; the first is the word's low byte.
 inline std::uint64_t load_text_word(const unsigned char* bytes) {
@@ -44,19 +42,6 @@ inline std::uint64_t byte_equal_high_bits(std::uint64_t word, unsigned char c) {
     // High bit set where the difference is not zero; no carry crosses bytes.
     std::uint64_t nonzero = ((differences & kLow7) + kLow7) | differences;
     return ~nonzero & kHigh;
-}
-
-// The index of the first line feed among 16 bytes of text given as two
-// words, or 16 when there is none.
-inline int first_line_feed_index(std::uint64_t low, std::uint64_t high) {
-    int in_low = std::countr_zero(byte_equal_high_bits(low, '\n')) / 8;
-    int in_high = std::countr_zero(byte_equal_high_bits(high, '\n')) / 8;
-    return in_low < 8 ? in_low : 8 + in_high;
-}
-
-// How many of the word's bytes, from the first, are digits '0' to '9': 0 to 8.
-inline int leading_digit_count(std::uint64_t word) {
-    return std::countr_zero(non_digit_high_bits(word)) / 8;
 }
 
 // The value of the first `count` bytes (1 to 8, all digits) as one decimal
@@ -89,18 +74,8 @@ inline TwoValues two_short_values(std::uint64_t first_word, int first_count, std
                      static_cast<std::uint32_t>((digits >> 32) & 0xFFFFu)};
 }
 
-// Runs of up to 15 digits, read from the text at most two words at a time.
-// Each reads 16 bytes from `text`, whatever the length of the run.
-
-// How many digits start `text`, whose first word is `word`: 1 to 15, or 0
-// when there is none or when there are 16 or more, which are left to a
-// plain loop.
-inline int digit_run_length(const unsigned char* text, std::uint64_t word) {
-    int count = leading_digit_count(word);
-    if (count < 8) return count;
-    int more = leading_digit_count(load_text_word(text + 8));
-    return more == 8 ? 0 : 8 + more;
-}
+// Runs of up to 15 digits, read from the text at most two words at a time:
+// each reads 16 bytes from `text`, whatever the length of the run.
 
 // The value modulo 2^32 of the `count` digits (1 to 15) that start `text`.
 // The exact value fits in 64 bits, and its low 32 bits are that value.

@@ -104,7 +104,7 @@ std::uint64_t usual_record_ends_one_by_one(const std::string& chunk) {
             if (i < chunk.size() && is_sign(chunk[i])) ++i;
             std::size_t first = i;
             while (i < chunk.size() && is_digit(chunk[i])) ++i;
-            // Longer numbers are left to the careful path.
+            // Longer numbers are left to next_step.
             return i > first && i - first <= 15;
         };
         if (!number() || i >= chunk.size() || chunk[i] != ',') return ends;

@@ -4,6 +4,7 @@
 // walk's loop, each with its own classifier of chunks, for holding each of
 // them against the reference reader.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -23,15 +24,19 @@ struct WordChunkClassifier {
 
 using StepFunction = std::function<void(const StepRecord&)>;
 // take_records with a classifier of the path's own.
-using TakeBatch = std::function<RecordsEnd(StepReader&, std::uint64_t, StepResult&, const StepFunction&)>;
+using TakeRecords = std::function<RecordsEnd(StepReader&, std::uint64_t, StepResult&, const StepFunction&)>;
 
-struct BatchPath {
+struct LoopPath {
     std::string name;
-    TakeBatch take;
+    TakeRecords take;
 };
 
-inline std::vector<BatchPath> batch_paths() {
-    std::vector<BatchPath> paths = {
+// Limits for runs of the loop, taken in turn, so that runs end at many
+// different records.
+inline const std::vector<std::size_t> kVaryingLimits = {3, 1, 64, 2, 16, 255, 5};
+
+inline std::vector<LoopPath> loop_paths() {
+    std::vector<LoopPath> paths = {
         {"chunks classified with ChunkClassifier",
          [](StepReader& r, std::uint64_t limit, StepResult& stop, const StepFunction& step) {
              return take_records(r, limit, stop, ChunkClassifier{}, step);
