@@ -97,6 +97,10 @@ int main(int argc, char** argv) {
         walk::StepReader reader(path);
         if (!open_reader(reader, path)) return 1;
         walk::DirectionCachePtr cache = walk::make_direction_cache();
+        if (!cache) {
+            std::fprintf(stderr, "step_profile: no memory for the cache of directions\n");
+            return 1;
+        }
         walk::StepRecord record;
         std::int32_t heading = walk::kStartHeading;
         while (reader.next_step(record).status == walk::StepStatus::record && !walk::is_terminator(record)) {

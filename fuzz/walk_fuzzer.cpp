@@ -70,7 +70,9 @@ void check_report(const std::string& report) {
 void check_message(const StepResult& stop) {
     std::string message = walk::describe_stop(walk::kStepFileName, stop);
     std::string place = std::string(walk::kStepFileName) + ":" + std::to_string(stop.where.line) + ":";
-    if (stop.status == StepStatus::malformed) place += std::to_string(stop.where.column) + ":";
+    if (stop.status == StepStatus::malformed || stop.status == StepStatus::byte_order_mark) {
+        place += std::to_string(stop.where.column) + ":";
+    }
     if (message.rfind(place + " ", 0) != 0 || message.find('\n') != std::string::npos) {
         finding("message \"" + message + "\" does not start with \"" + place + " \" on one line");
     }

@@ -11,6 +11,7 @@
 #include "cli/diagnostic.hpp"
 #include "cli/report.hpp"
 #include "input/step_reader.hpp"
+#include "platform/system_error.hpp"
 #include "walk/walk.hpp"
 
 namespace {
@@ -27,7 +28,8 @@ int main() {
     {
         walk::StepReader reader(walk::kStepFileName);
         if (reader.open_error() != 0) {
-            return fail(walk::describe_system_error(walk::kStepFileName, reader.open_error()));
+            return fail(walk::describe_system_error(walk::kStepFileName, reader.open_error(),
+                                                    reader.open_windows_error()));
         }
         try {
             outcome = walk::follow_steps(reader);
@@ -37,7 +39,10 @@ int main() {
     }
     if (!outcome.completed()) return fail(walk::describe_stop(walk::kStepFileName, outcome.stop));
 
+    walk::clear_windows_error();
     int write_error = walk::write_report(stdout, outcome.position);
-    if (write_error != 0) return fail(std::string("write error: ") + std::strerror(write_error));
+    if (write_error != 0) {
+        return fail("write error: " + walk::system_error_text(write_error, walk::last_windows_error()));
+    }
     return 0;
 }

@@ -12,6 +12,8 @@
 
 #include <cfloat>
 
+#include "arith/exact_float_options.hpp"
+
 namespace walk {
 
 static_assert(FLT_EVAL_METHOD == 0, "double-double arithmetic needs each double operation rounded once");

@@ -10,15 +10,25 @@
 // reads the same whatever carries the extended values: x87's 80-bit long
 // double where the compiler offers it, and the integer-only
 // PortableExtended everywhere else (or when WALK_PORTABLE_ARITHMETIC is
-// defined, so that x86 can test that path too).
+// defined, so that x86 can test that path too). Every header of this room
+// that does floating-point arithmetic refuses a build with options that
+// change its values (exact_float_options.hpp).
+//
+// long double is chosen by what it is, not by the processor's name: only
+// where it has a 64-bit significand (x87's format), and only with GCC or
+// Clang on x86, whose x87 arithmetic rounds as the walk needs once the
+// precision is set (extended_precision_scope.hpp). Where long double is
+// double (MSVC, clang-cl, -mlong-double-64) or binary128 (Android x86-64,
+// -mlong-double-128), the portable type gives the same bits.
 
 #include <cstdint>
 #include <limits>
 
+#include "arith/exact_float_options.hpp"
 #include "arith/portable_extended.hpp"
 
 #if !defined(WALK_PORTABLE_ARITHMETIC) && (defined(__x86_64__) || defined(__i386__)) && \
-    (defined(__GNUC__) || defined(__clang__))
+    (defined(__GNUC__) || defined(__clang__)) && defined(__LDBL_MANT_DIG__) && __LDBL_MANT_DIG__ == 64
 #define WALK_NATIVE_EXTENDED 1
 #endif
 
@@ -27,9 +37,9 @@ namespace walk {
 #if defined(WALK_NATIVE_EXTENDED)
 
 // x87's 80-bit long double: a 64-bit significand, and each operation
-// rounded once at that precision under the default control word.
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "the native path needs a long double with a 64-bit significand");
+// rounded once at that precision while the control word asks for 64-bit
+// precision and rounding to nearest (see extended_precision_scope.hpp).
+static_assert(std::numeric_limits<long double>::digits == 64, "chosen above by __LDBL_MANT_DIG__");
 
 using Extended = long double;
 

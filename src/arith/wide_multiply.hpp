@@ -31,7 +31,10 @@ inline WideProduct wide_multiply_by_halves(std::uint64_t a, std::uint64_t b) {
                        (middle << 32) | (lo_lo & 0xFFFFFFFFu)};
 }
 
-inline WideProduct wide_multiply(std::uint64_t a, std::uint64_t b) {
+// Always inlined: the cosine and sine, compiled a second time for processors
+// with fused multiply-add (and AVX), use it, and an out-of-line copy from
+// there, with external linkage, could be the one the linker keeps for all.
+[[gnu::always_inline]] inline WideProduct wide_multiply(std::uint64_t a, std::uint64_t b) {
 #if defined(__SIZEOF_INT128__)
     __extension__ typedef unsigned __int128 Native128;
     const Native128 product = static_cast<Native128>(a) * b;

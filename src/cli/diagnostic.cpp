@@ -1,6 +1,6 @@
 #include "cli/diagnostic.hpp"
 
-#include <cstring>
+#include "platform/system_error.hpp"
 
 namespace walk {
 namespace {
@@ -21,10 +21,10 @@ const char* expectation_text(Expected expected) {
 
 }  // namespace
 
-std::string describe_system_error(std::string_view file_name, int error_number) {
+std::string describe_system_error(std::string_view file_name, int error_number, std::uint32_t windows_error) {
     std::string text(file_name);
     text += ": ";
-    text += std::strerror(error_number);
+    text += system_error_text(error_number, windows_error);
     return text;
 }
 
@@ -32,9 +32,13 @@ std::string describe_stop(std::string_view file_name, const StepResult& stop) {
     std::string text(file_name);
     switch (stop.status) {
         case StepStatus::read_error:
-            return describe_system_error(file_name, stop.error_number);
+            return describe_system_error(file_name, stop.error_number, stop.windows_error);
         case StepStatus::end_of_data:
             text += ':' + std::to_string(stop.where.line) + ": no terminating 0,0 record";
+            return text;
+        case StepStatus::byte_order_mark:
+            text += ':' + std::to_string(stop.where.line) + ':' + std::to_string(stop.where.column) +
+                    ": the file starts with a UTF-8 byte-order mark";
             return text;
         case StepStatus::malformed:
             text += ':' + std::to_string(stop.where.line) + ':' + std::to_string(stop.where.column) +

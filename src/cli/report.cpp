@@ -27,10 +27,16 @@ int write_report(std::FILE* out, Position position) {
     std::string text = format_report(position);
     errno = 0;
     std::size_t written = std::fwrite(text.data(), 1, text.size(), out);
+    int error = 0;
     if (written != text.size() || std::fflush(out) != 0 || std::ferror(out)) {
-        return errno != 0 ? errno : EIO;
+        error = errno != 0 ? errno : EIO;
     }
-    return 0;
+    // Some failures show only when the file is closed (a quota on a network
+    // file system, a write the system had put off), so the close is part of
+    // the write, as in the GNU tools.
+    errno = 0;
+    if (std::fclose(out) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+    return error;
 }
 
 }  // namespace walk

@@ -2,8 +2,8 @@
 
 // cli: what the program says: the two lines of the report, and the messages
 // for whatever stops a walk short (diagnostic.hpp). The programs' main
-// functions, at the top of src/, use this room. This room uses walk/ and
-// input/.
+// functions, at the top of src/, use this room. This room uses walk/,
+// input/, and platform/ for the system's reason for a failure.
 
 #include <cstdint>
 #include <cstdio>
@@ -21,7 +21,8 @@ std::int32_t coordinate_to_int32(double coordinate);
 // "x\ny\n" with each coordinate converted as above.
 std::string format_report(Position position);
 
-// Writes the report and flushes it. Returns 0, or the errno of the failure.
+// Writes the report, flushes it and closes `out` (a failed close is a
+// failed write). Returns 0, or the errno of the first failure.
 int write_report(std::FILE* out, Position position);
 
 }  // namespace walk

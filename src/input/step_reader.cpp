@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/system_error.hpp"
+
 namespace walk {
 namespace {
 
@@ -18,16 +20,17 @@ bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 }  // namespace
 
 StepReader::StepReader(const char* path) {
-    // "rb": the text translation (dropping carriage returns, stopping at
-    // Ctrl-Z) is done here, the same on every platform. "r" never creates.
-    file_ = std::fopen(path, "rb");
-    if (file_ == nullptr) {
+    // Binary: the text translation (dropping carriage returns, stopping at
+    // Ctrl-Z) is done here, the same on every platform.
+    errno = 0;
+    clear_windows_error();
+    file_ = open_input_file(path);
+    if (file_ == kNoInputFile) {
         open_error_ = errno != 0 ? errno : ENOENT;
+        open_windows_error_ = last_windows_error();
         at_file_end_ = true;
         return;
     }
-    // Our own buffer is the only one: fread then reads straight into it.
-    std::setvbuf(file_, nullptr, _IONBF, 0);
     storage_ = static_cast<unsigned char*>(std::malloc(kBufferSize));
     if (storage_ == nullptr) {
         open_error_ = ENOMEM;
@@ -45,9 +48,9 @@ StepReader::StepReader(std::string_view bytes)
 StepReader::~StepReader() { close(); }
 
 void StepReader::close() {
-    if (file_ != nullptr) {
-        std::fclose(file_);
-        file_ = nullptr;
+    if (file_ != kNoInputFile) {
+        close_input_file(file_);
+        file_ = kNoInputFile;
     }
     std::free(storage_);
     storage_ = nullptr;
@@ -61,14 +64,16 @@ bool StepReader::refill() {
     if (at_file_end_) return false;
     data_offset_ += end_;
     pos_ = end_ = 0;
-    errno = 0;
-    std::size_t got = std::fread(storage_, 1, kBufferSize, file_);
-    if (got == 0) {
-        if (std::ferror(file_)) read_error_ = errno != 0 ? errno : EIO;
+    // One read: what a pipe or a terminal has now, never a wait for more.
+    clear_windows_error();
+    const InputRead got = read_input_file(file_, storage_, kBufferSize);
+    if (got.bytes == 0) {
+        read_error_ = got.error_number;
+        if (read_error_ != 0) read_windows_error_ = last_windows_error();
         at_file_end_ = true;
         return false;
     }
-    end_ = got;
+    end_ = got.bytes;
     return true;
 }
 
@@ -103,6 +108,23 @@ void StepReader::skip_whitespace() {
     }
 }
 
+// The same, but only through the bytes already read: past the end of the
+// buffer there may be nothing yet, and no later record needs what is there.
+void StepReader::skip_whitespace_in_hand() {
+    while (pos_ != end_) {
+        const unsigned char c = data_[pos_];
+        if (is_blank(c) || c == kCarriageReturn) {
+            advance();
+        } else if (c == '\n') {
+            advance();
+            ++line_;
+            line_start_ = data_offset_ + pos_;
+        } else {
+            return;
+        }
+    }
+}
+
 // An optional sign, then one or more decimal digits. The value is built up
 // modulo 2^32, which is the written number reduced modulo 2^32 whatever its
 // length. Unsigned arithmetic, so the wrap is defined.
@@ -126,12 +148,21 @@ bool StepReader::read_number(std::int32_t& value) {
     return true;
 }
 
+// Whether the file's first three bytes, not yet taken, are a UTF-8
+// byte-order mark. The first fill of the buffer holds them whenever the
+// file has them. Nothing is taken, so every later call says the same.
+bool StepReader::at_byte_order_mark() const {
+    return data_offset_ + pos_ == 0 && end_ - pos_ >= 3 && data_[pos_] == 0xEF && data_[pos_ + 1] == 0xBB &&
+           data_[pos_ + 2] == 0xBF;
+}
+
 StepResult StepReader::failure(int fields, Expected expected) {
     StepResult result;
     result.where = position();
     if (read_error_ != 0 && peek() == kEnd) {
         result.status = StepStatus::read_error;
         result.error_number = read_error_;
+        result.windows_error = read_windows_error_;
         return result;
     }
     result.status = StepStatus::malformed;
@@ -149,12 +180,22 @@ StepResult StepReader::next_step(StepRecord& record) {
         if (result.status != StepStatus::read_error) result.status = StepStatus::end_of_data;
         return result;
     }
-    if (!read_number(record.distance)) return failure(0, Expected::distance_digits);
+    if (!read_number(record.distance)) {
+        StepResult result = failure(0, Expected::distance_digits);
+        if (at_byte_order_mark()) result.status = StepStatus::byte_order_mark;
+        return result;
+    }
     if (peek() != ',') return failure(1, Expected::comma);
     advance();
     skip_whitespace();
     if (!read_number(record.turn)) return failure(1, Expected::turn_digits);
-    skip_whitespace();
+    // Nothing after the terminator is read: a writer that keeps the file
+    // open after it must not hold the walk back.
+    if (is_terminator(record)) {
+        skip_whitespace_in_hand();
+    } else {
+        skip_whitespace();
+    }
     return record_read();
 }
 

@@ -6,20 +6,28 @@
 // reader's own path is the general one: any whitespace, carriage returns,
 // Ctrl-Z, refills of the buffer, and every fault with its position. The
 // usual records are taken faster straight from the reader's buffer by
-// input/fast/, which builds on this room. This room uses no other room.
+// input/fast/, which builds on this room. This room uses platform/: the
+// file itself (platform/input_file.hpp), and the system's own codes of a
+// failed open or read (platform/system_error.hpp).
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string_view>
 
 #include "input/step_record.hpp"
 #include "input/step_result.hpp"
+#include "platform/input_file.hpp"
 
 namespace walk {
 
 // Reads "distance,turn" records from a text stream, one record per call to
 // next_step, a character at a time.
+//
+// A refill of the buffer takes what one read of the file gives, so the
+// reader goes on with whatever has arrived, and it never reads ahead of the
+// record it is asked for: after the terminating 0,0 record it takes only
+// the whitespace already in hand. A program that writes the records into a
+// pipe and waits for the walk's answer before closing it gets its answer.
 //
 // The text is translated before the pattern sees it: every carriage return
 // is dropped wherever it stands, and the first Ctrl-Z ends the data. Numbers
@@ -41,6 +49,8 @@ public:
 
     // errno of a failed open, or 0 when the reader is ready.
     int open_error() const { return open_error_; }
+    // On Windows, the Win32 error behind open_error(), where there is one.
+    std::uint32_t open_windows_error() const { return open_windows_error_; }
 
     StepResult next_step(StepRecord& record);
 
@@ -90,9 +100,11 @@ private:
     bool refill();
     void skip_whitespace();
     bool read_number(std::int32_t& value);
+    void skip_whitespace_in_hand();
     StepResult failure(int fields, Expected expected);
+    bool at_byte_order_mark() const;
 
-    std::FILE* file_ = nullptr;
+    int file_ = kNoInputFile;
     unsigned char* storage_ = nullptr;  // owned buffer for file input
     const unsigned char* data_ = nullptr;
     std::size_t pos_ = 0;
@@ -103,6 +115,8 @@ private:
     bool at_file_end_ = false;
     int read_error_ = 0;
     int open_error_ = 0;
+    std::uint32_t read_windows_error_ = 0;
+    std::uint32_t open_windows_error_ = 0;
 };
 
 }  // namespace walk

@@ -22,6 +22,11 @@ enum class StepStatus {
     end_of_data,  // the data ended before the first number of a record
     malformed,    // the record broke the pattern after `fields_converted` fields
     read_error,   // the operating system failed a read; see `error_number`
+    // The file starts with the bytes EF BB BF, the byte-order mark some
+    // Windows editors put before UTF-8 text. The format has no room for it,
+    // so it is a failure, but one worth naming: the bytes are invisible in
+    // the editor that wrote them.
+    byte_order_mark,
 };
 
 // What the pattern wanted at the place where a malformed record stopped.
@@ -38,6 +43,7 @@ struct StepResult {
     Expected expected = Expected::nothing;
     TextPosition where;    // of the offending character, or of the end of data
     int error_number = 0;  // errno of a failed read
+    std::uint32_t windows_error = 0;  // on Windows, the Win32 error behind it, where there is one
 };
 
 }  // namespace walk

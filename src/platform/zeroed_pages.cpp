@@ -5,6 +5,10 @@
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#elif defined(_WIN32)
+#include <windows.h>
+#else
+#include <cstring>
 #endif
 
 namespace walk {
@@ -50,9 +54,27 @@ void* allocate_zeroed_pages(std::size_t bytes) {
 
 void free_zeroed_pages(void* pages, std::size_t bytes) { munmap(pages, whole_huge_pages(bytes)); }
 
+#elif defined(_WIN32)
+
+// Committed pages come zeroed and aligned to the 64 KiB allocation
+// granularity.
+void* allocate_zeroed_pages(std::size_t bytes) {
+    return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+void free_zeroed_pages(void* pages, std::size_t) { VirtualFree(pages, 0, MEM_RELEASE); }
+
 #else
 
-void* allocate_zeroed_pages(std::size_t bytes) { return std::calloc(1, bytes); }
+// calloc promises only the alignment of the largest plain type, often 16
+// bytes; the table's slots are whole cache lines.
+void* allocate_zeroed_pages(std::size_t bytes) {
+    constexpr std::size_t kAlignment = 64;
+    const std::size_t rounded = (bytes + kAlignment - 1) / kAlignment * kAlignment;
+    void* pages = std::aligned_alloc(kAlignment, rounded);
+    if (pages != nullptr) std::memset(pages, 0, rounded);
+    return pages;
+}
 
 void free_zeroed_pages(void* pages, std::size_t) { std::free(pages); }
 

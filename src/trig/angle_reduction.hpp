@@ -1,9 +1,11 @@
 #pragma once
 
 // Reduction of an angle by multiples of pi/2, for the cosine and sine.
-// Internal linkage throughout: see double_double.hpp.
+// Internal linkage throughout: see double_double.hpp. For the same reason
+// it calls no inline function of the standard library (std::countl_zero):
+// the copy compiled for fused multiply-add would emit one of its own, with
+// external linkage, and the linker might keep that one for every caller.
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -81,6 +83,20 @@ inline Fixed192 negated(Fixed192 a) {
     return result;
 }
 
+// The number of leading zero bits of a nonzero value.
+inline int leading_zeros(std::uint64_t value) {
+#if defined(__GNUC__) || defined(__clang__)
+    return __builtin_clzll(value);
+#else
+    int zeros = 0;
+    while ((value >> 63) == 0) {
+        value <<= 1;
+        ++zeros;
+    }
+    return zeros;
+#endif
+}
+
 inline double power_of_two(int exponent) {  // -1022 <= exponent <= 1023
     const std::uint64_t bits = static_cast<std::uint64_t>(exponent + 1023) << 52;
     double result;
@@ -99,7 +115,7 @@ inline DoubleDouble to_double_double(Fixed192 value) {
         value.word[0] = 0;
         shift += 64;
     }
-    const int bit_shift = std::countl_zero(value.word[2]);
+    const int bit_shift = leading_zeros(value.word[2]);
     if (bit_shift != 0) {
         value.word[2] = (value.word[2] << bit_shift) | (value.word[1] >> (64 - bit_shift));
         value.word[1] = (value.word[1] << bit_shift) | (value.word[0] >> (64 - bit_shift));

@@ -1,9 +1,13 @@
 #pragma once
 
 // The whole evaluation of cosine and sine as pairs of doubles, included by
-// each source file that compiles it for a particular processor.
+// each source file that compiles it for a particular processor. Internal
+// linkage, and no inline function of the standard library (std::signbit):
+// see angle_reduction.hpp.
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "trig/angle_reduction.hpp"
@@ -12,6 +16,13 @@
 
 namespace walk {
 namespace {
+
+// 1 when the sign bit of `value` is set (-0 included), else 0.
+inline unsigned sign_bit(double value) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return static_cast<unsigned>(bits >> 63);
+}
 
 inline CosSinPair evaluate_cos_sin(double theta) {
     const double magnitude = std::fabs(theta);
@@ -40,7 +51,7 @@ inline CosSinPair evaluate_cos_sin(double theta) {
                                             1.0, -1.0, -1.0, 1.0, 1.0, 1.0, -1.0, -1.0};
     static constexpr double kSinSign[16] = {1.0,  1.0,  -1.0, -1.0, -1.0, 1.0,  1.0,  -1.0,
                                             -1.0, -1.0, 1.0,  1.0,  1.0,  -1.0, -1.0, 1.0};
-    const unsigned negative_theta = std::signbit(theta) ? 1u : 0u;
+    const unsigned negative_theta = sign_bit(theta);
     const unsigned sign_index = reduced.quadrant + 4u * negative_remainder + 8u * negative_theta;
     const double cos_sign = kCosSign[sign_index];
     const double sin_sign = kSinSign[sign_index];

@@ -1,7 +1,6 @@
 #include "walk/direction_cache.hpp"
 
 #include <cstdint>
-#include <new>
 #include <type_traits>
 
 #include "platform/zeroed_pages.hpp"
@@ -16,9 +15,9 @@ static_assert(std::is_trivially_copyable_v<DirectionCache>);
 namespace {
 
 // Zeroed memory for a cache, or nullptr, made an empty cache: slot 0 marked
-// empty (see DirectionSlot), and the memory owned.
+// empty (see DirectionSlot), and the memory owned; or no cache.
 DirectionCachePtr empty_cache_in(void* zeroed_memory) {
-    if (zeroed_memory == nullptr) throw std::bad_alloc();
+    if (zeroed_memory == nullptr) return nullptr;
     DirectionCachePtr cache(static_cast<DirectionCache*>(zeroed_memory));
     cache->slots[0].tag = kEmptyFirstSlotTag;
     return cache;

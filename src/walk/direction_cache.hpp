@@ -59,7 +59,8 @@ using DirectionCachePtr = std::unique_ptr<DirectionCache, DirectionCacheDeleter>
 
 // An empty cache: fresh zeroed memory from the kernel, never written
 // byte by byte (on Linux a huge page where the kernel gives one), but for
-// the tag of slot 0.
+// the tag of slot 0. Empty (no cache at all) when there is no memory for
+// it: the cache only saves time, so a walk then computes every direction.
 DirectionCachePtr make_direction_cache();
 
 // The remembered pair for `heading`, or nullptr.

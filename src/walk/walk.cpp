@@ -1,5 +1,6 @@
 #include "walk/walk.hpp"
 
+#include "arith/extended_precision_scope.hpp"
 #include "input/fast/wide_chunk_masks.hpp"
 #include "platform/processor.hpp"
 #include "walk/direction_cache.hpp"
@@ -73,14 +74,19 @@ template <typename Classify>
 [[gnu::always_inline]] inline WalkOutcome follow_steps_classified(StepReader& reader, Classify classify) {
     WalkState state;
     WalkOutcome outcome;
-    bool finished = take_steps(reader, state, kStepsBeforeCaching, outcome.stop, classify,
-                               [](std::int32_t heading, bool) { return computed_direction(heading); });
+    const auto computed = [](std::int32_t heading, bool) { return computed_direction(heading); };
+    bool finished = take_steps(reader, state, kStepsBeforeCaching, outcome.stop, classify, computed);
     if (!finished) {
-        DirectionCachePtr cache = make_direction_cache();
-        take_steps(reader, state, kNoStepLimit, outcome.stop, classify,
-                   [&cache](std::int32_t heading, bool last_turn_in_band) {
-                       return last_turn_in_band ? direction_for(*cache, heading) : computed_direction(heading);
-                   });
+        // Without memory for a cache the walk goes on computing every
+        // direction: slower, the same digits.
+        if (DirectionCachePtr cache = make_direction_cache()) {
+            take_steps(reader, state, kNoStepLimit, outcome.stop, classify,
+                       [&cache](std::int32_t heading, bool last_turn_in_band) {
+                           return last_turn_in_band ? direction_for(*cache, heading) : computed_direction(heading);
+                       });
+        } else {
+            take_steps(reader, state, kNoStepLimit, outcome.stop, classify, computed);
+        }
     }
     outcome.position = Position{state.x, state.y};
     return outcome;
@@ -97,10 +103,12 @@ template <typename Classify>
 }  // namespace
 
 WalkOutcome follow_steps_everywhere(StepReader& reader) {
+    ExtendedPrecisionScope precision;
     return follow_steps_classified(reader, ChunkClassifier{});
 }
 
 WalkOutcome follow_steps(StepReader& reader) {
+    ExtendedPrecisionScope precision;
 #if defined(WALK_WIDE_CHUNKS)
     if (processor_features().wide_chunks) return follow_steps_wide(reader);
 #endif

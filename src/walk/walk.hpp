@@ -47,7 +47,11 @@ struct WalkOutcome {
 
 // Follows the reader's records up to the terminating 0,0 record. Each record
 // is used once, when it is read; nothing after the terminator is read. Directions come
-// from a bounded cache, which changes the speed and never the digits.
+// from a bounded cache, which changes the speed and never the digits. The
+// arithmetic is done at 64-bit precision, rounding to nearest, whatever the
+// caller's x87 control word, which is left as it was
+// (arith/extended_precision_scope.hpp). move_along and take_step above leave
+// that to their caller.
 WalkOutcome follow_steps(StepReader& reader);
 
 // follow_steps as compiled for every processor of the target. follow_steps

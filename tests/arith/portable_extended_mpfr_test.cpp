@@ -12,6 +12,7 @@
 #include <random>
 
 #include "support/mpfr_support.hpp"
+#include "support/sample_size.hpp"
 #include "arith/portable_extended.hpp"
 #include "arith/wide_multiply.hpp"
 
@@ -84,7 +85,7 @@ TEST(PortableExtendedMpfr, ConversionsFromInt32AreExact) {
         mpfr_set_si(expected.v, value, MPFR_RNDN);
         EXPECT_TRUE(same_value(portable_from_int32(value), expected.v)) << value;
     }
-    for (int i = 0; i < 100000; ++i) {
+    for (int i = 0; i < testing_support::sample_size(100000); ++i) {
         const std::int32_t value = any(rng);
         mpfr_set_si(expected.v, value, MPFR_RNDN);
         ASSERT_TRUE(same_value(portable_from_int32(value), expected.v)) << value;
@@ -94,7 +95,7 @@ TEST(PortableExtendedMpfr, ConversionsFromInt32AreExact) {
 TEST(PortableExtendedMpfr, DoublesRoundTripExactlyIncludingSubnormals) {
     std::mt19937_64 rng(2);
     Number expected(64);
-    for (int i = 0; i < 200000; ++i) {
+    for (int i = 0; i < testing_support::sample_size(200000); ++i) {
         double value;
         std::uint64_t bits = rng();
         if (i % 4 == 0) bits &= 0x800FFFFFFFFFFFFFu;  // subnormals and signed zeros
@@ -117,7 +118,7 @@ TEST(PortableExtendedMpfr, DoublesRoundTripExactlyIncludingSubnormals) {
 
 TEST(PortableExtendedMpfr, RandomProducts) {
     std::mt19937_64 rng(3);
-    for (int i = 0; i < 300000; ++i) {
+    for (int i = 0; i < testing_support::sample_size(300000); ++i) {
         expect_mul_matches(random_extended(rng, -300, 300), random_extended(rng, -300, 300));
         if (HasFatalFailure()) return;
     }
@@ -129,7 +130,7 @@ TEST(PortableExtendedMpfr, ProductsThatTie) {
     // is even decides the rounding.
     std::mt19937_64 rng(4);
     int ties = 0;
-    for (int i = 0; i < 100000; ++i) {
+    for (int i = 0; i < testing_support::sample_size(100000); ++i) {
         const PortableExtended a = sparse_extended(rng, 33, -100, 100);
         const PortableExtended b = sparse_extended(rng, 32, -100, 100);
         const std::uint64_t high = wide_multiply(a.significand >> 31, b.significand >> 32).high;
@@ -137,7 +138,7 @@ TEST(PortableExtendedMpfr, ProductsThatTie) {
         expect_mul_matches(a, b);
         if (HasFatalFailure()) return;
     }
-    EXPECT_GT(ties, 10000);
+    EXPECT_GT(ties, testing_support::sample_size(10000));  // a tenth of the sample, at least
 }
 
 TEST(PortableExtendedMpfr, RandomSumsAtEveryAlignment) {
@@ -145,7 +146,7 @@ TEST(PortableExtendedMpfr, RandomSumsAtEveryAlignment) {
     // exponents, shifts inside one word, across words, and all-sticky.
     std::mt19937_64 rng(5);
     std::uniform_int_distribution<int> gap(0, 140);
-    for (int i = 0; i < 400000; ++i) {
+    for (int i = 0; i < testing_support::sample_size(400000); ++i) {
         PortableExtended a = random_extended(rng, -200, 200);
         PortableExtended b = random_extended(rng, 0, 0);
         b.exponent = a.exponent - gap(rng);
@@ -158,7 +159,7 @@ TEST(PortableExtendedMpfr, RandomSumsAtEveryAlignment) {
 TEST(PortableExtendedMpfr, SumsThatTieOrCancel) {
     std::mt19937_64 rng(6);
     std::uniform_int_distribution<int> gap(0, 3);
-    for (int i = 0; i < 200000; ++i) {
+    for (int i = 0; i < testing_support::sample_size(200000); ++i) {
         // Sparse significands a few places apart: exact half-way sums and
         // carries out of the top bit.
         PortableExtended a = sparse_extended(rng, 64, -50, 50);
@@ -238,7 +239,7 @@ TEST(PortableExtendedMpfr, ToDoubleRoundsOnceAtEveryScale) {
     // Normal, subnormal, underflow to zero and overflow to infinity; half of
     // the significands sit exactly on a tie for the normal range.
     std::uniform_int_distribution<int> exponent(-1160, 1000);
-    for (int i = 0; i < 300000; ++i) {
+    for (int i = 0; i < testing_support::sample_size(300000); ++i) {
         PortableExtended a = random_extended(rng, 0, 0);
         a.exponent = exponent(rng);
         if (i % 2 == 0) a.significand = (a.significand & ~std::uint64_t{0x7FF}) | 0x400;
@@ -272,7 +273,7 @@ TEST(WideMultiply, HalvesAgreeWithTheNativeProduct) {
             EXPECT_EQ(native.low, halves.low);
         }
     }
-    for (int i = 0; i < 100000; ++i) {
+    for (int i = 0; i < testing_support::sample_size(100000); ++i) {
         const std::uint64_t a = rng();
         const std::uint64_t b = rng();
         const WideProduct native = wide_multiply(a, b);

@@ -51,9 +51,50 @@ TEST(Report, FormatsTwoPlainLines) {
 TEST(Report, WriteFailureIsReported) {
     std::FILE* full = std::fopen("/dev/full", "w");
     if (full == nullptr) GTEST_SKIP() << "no /dev/full here";
-    EXPECT_EQ(write_report(full, {1.0, 2.0}), ENOSPC);
-    std::fclose(full);
+    EXPECT_EQ(write_report(full, {1.0, 2.0}), ENOSPC);  // and closed it
 }
+
+#if defined(__GLIBC__)
+// A stream whose writes all succeed and whose close fails (or not) with a
+// chosen errno, as a file on a network file system may only at its close.
+struct CloseFailingFile {
+    std::string written;
+    int close_error = 0;
+    bool closed = false;
+};
+
+ssize_t write_to_string(void* cookie, const char* bytes, std::size_t size) {
+    static_cast<CloseFailingFile*>(cookie)->written.append(bytes, size);
+    return static_cast<ssize_t>(size);
+}
+
+int close_with_chosen_error(void* cookie) {
+    auto* file = static_cast<CloseFailingFile*>(cookie);
+    file->closed = true;
+    if (file->close_error == 0) return 0;
+    errno = file->close_error;
+    return -1;
+}
+
+std::FILE* open_close_failing_file(CloseFailingFile& file) {
+    cookie_io_functions_t functions{};
+    functions.write = write_to_string;
+    functions.close = close_with_chosen_error;
+    return fopencookie(&file, "w", functions);
+}
+
+TEST(Report, CloseFailureIsAWriteFailure) {
+    for (int close_error : {0, EDQUOT, EIO}) {
+        CloseFailingFile file;
+        file.close_error = close_error;
+        std::FILE* out = open_close_failing_file(file);
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(write_report(out, {10.5, -9.5}), close_error);
+        EXPECT_TRUE(file.closed);
+        EXPECT_EQ(file.written, "10\n-9\n");
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace walk

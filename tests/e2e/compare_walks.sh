@@ -4,13 +4,20 @@
 # build and a cross build) print the same bytes for each.
 #
 # usage: compare_walks.sh WALK_A WALK_B [EMULATOR [EMULATOR_ARGS...]]
-# The emulator, if given, runs WALK_B (a walk built for another machine).
+# The emulator, if given, runs WALK_B (a walk built for another machine),
+# and WALK_A too when WALK_COMPARE_EMULATE_BOTH=1 (two walks of one cross
+# build). WALK_COMPARE_WALKS sets how many walks are generated (40).
 set -u
 walk_a=$(realpath "$1")
 walk_b=$(realpath "$2")
 shift 2
 runner_b=("$@" "$walk_b")
-walks=40
+if [[ ${WALK_COMPARE_EMULATE_BOTH:-0} == 1 ]]; then
+    runner_a=("$@" "$walk_a")
+else
+    runner_a=("$walk_a")
+fi
+walks=${WALK_COMPARE_WALKS:-40}  # CMake's WALK_COMPARED_WALKS; fewer under an emulator
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -44,16 +51,31 @@ generate() {
     }'
 }
 
+# A Windows walk (an .exe, run under wine) ends its lines with CRLF, as
+# text output does there; those must be CRLF, and then the digits are
+# compared with the CRs taken off.
+unix_lines() {
+    if [[ $1 == *.exe ]]; then
+        local lf crlf
+        lf=$(tr -cd '\n' <"$2" | wc -c)
+        crlf=$(LC_ALL=C grep -c $'\r$' "$2")
+        [[ $lf == "$crlf" ]] || echo "(a line end that is not CRLF)" >>"$2"
+        sed -i 's/\r$//' "$2"
+    fi
+}
+
 passed=0
 failed=0
 for ((i = 1; i <= walks; i++)); do
     dir="$work/walk$i"
     mkdir "$dir"
     generate "$i" $((i % 2)) >"$dir/019.dat"
-    (cd "$dir" && "$walk_a" >"$work/a" 2>&1)
+    (cd "$dir" && "${runner_a[@]}" >"$work/a" 2>&1)
     status_a=$?
     (cd "$dir" && "${runner_b[@]}" >"$work/b" 2>&1)
     status_b=$?
+    unix_lines "$walk_a" "$work/a"
+    unix_lines "$walk_b" "$work/b"
     if [[ $status_a == 0 && $status_b == 0 ]] && cmp -s "$work/a" "$work/b"; then
         passed=$((passed + 1))
     else

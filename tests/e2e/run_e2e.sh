@@ -14,6 +14,36 @@ trap 'rm -rf "$work"' EXIT
 passed=0
 failed=0
 
+# A Windows walk (walk.exe, run under wine) writes text with CRLF line ends,
+# as Windows programs do, and gives Windows' own reasons for failures.
+windows=0
+[[ $walk == *.exe ]] && windows=1
+
+# On Windows every line end must be CRLF; the CRs are then taken off, so
+# that the cases below compare what they are about, the same everywhere.
+# Returns non-zero when some line end is not CRLF.
+to_unix_lines() {
+    ((windows)) || return 0
+    local lf crlf
+    lf=$(tr -cd '\n' <"$1" | wc -c)
+    crlf=$(LC_ALL=C grep -c $'\r$' "$1")
+    sed -i 's/\r$//' "$1"
+    [[ $lf == "$crlf" ]]
+}
+
+# WANT_STDERR is either the exact text, or "~REGEX" for one line of
+# standard error that the extended regular expression matches whole (for
+# the system's reasons, whose words differ between systems).
+stderr_matches() {
+    local want=$1
+    if [[ $want == "~"* ]]; then
+        [[ $(wc -l <"$work/err") == 1 && $(cat "$work/err") =~ ^${want#"~"}$ ]]
+    else
+        printf '%b' "$want" >"$work/want_err"
+        cmp -s "$work/err" "$work/want_err"
+    fi
+}
+
 # check NAME WANT_STDOUT WANT_STDERR WANT_STATUS DIR [REDIRECT_STDOUT_TO]
 # Runs walk in DIR (with arguments, which it must ignore) and compares.
 check() {
@@ -27,19 +57,22 @@ check() {
         (cd "$dir" && "${runner[@]}" --help -x 019.dat >"$work/out" 2>"$work/err")
         status=$?
     fi
+    local line_ends=CRLF
+    to_unix_lines "$work/out" || line_ends="not CRLF in stdout"
+    to_unix_lines "$work/err" || line_ends="not CRLF in stderr"
     printf '%b' "$want_out" >"$work/want_out"
-    printf '%b' "$want_err" >"$work/want_err"
-    if cmp -s "$work/out" "$work/want_out" && cmp -s "$work/err" "$work/want_err" &&
-        [[ $status == "$want_status" ]]; then
+    if cmp -s "$work/out" "$work/want_out" && stderr_matches "$want_err" &&
+        [[ $status == "$want_status" && $line_ends == CRLF ]]; then
         passed=$((passed + 1))
     else
         failed=$((failed + 1))
         echo "FAIL: $name"
         echo "  status $status, wanted $want_status"
+        ((windows)) && echo "  line ends: $line_ends"
         echo "  stdout: $(od -c "$work/out" | head -3)"
         echo "  wanted: $(od -c "$work/want_out" | head -3)"
         echo "  stderr: $(cat "$work/err")"
-        echo "  wanted: $(cat "$work/want_err")"
+        echo "  wanted: $want_err"
     fi
 }
 
@@ -95,26 +128,62 @@ walk_case "space before the comma" '10,90\n10 ,0\n0,0\n' '' \
 walk_case "no digits" '10,90\nten,0\n0,0\n' '' \
     'walk: 019.dat:2:1: expected a whole number for the distance\n' 1
 walk_case "no turn" '10,x\n0,0\n' '' 'walk: 019.dat:1:4: expected a whole number for the turn\n' 1
+walk_case "UTF-8 byte-order mark" '\xef\xbb\xbf10,90\n10,0\n0,0\n' '' \
+    'walk: 019.dat:1:1: the file starts with a UTF-8 byte-order mark\n' 1
 walk_case "cut inside a number" '10,90\n12' '' "walk: 019.dat:2:3: expected ',' after the distance\n" 1
 
+# The line ends themselves, byte for byte: LF, or CRLF on Windows, on
+# standard output and on standard error.
 dir=$(new_dir)
-check "missing file" '' 'walk: 019.dat: No such file or directory\n' 1 "$dir"
+printf '10,90\n10,0\n0,0\n' >"$dir/019.dat"
+(cd "$dir" && "${runner[@]}" >"$work/out" 2>"$work/err")
+printf '1,x\n' >"$dir/019.dat"
+(cd "$dir" && "${runner[@]}" 2>"$work/err")
+if ((windows)); then eol='\r\n'; else eol='\n'; fi
+printf "10${eol}9${eol}" >"$work/want_out"
+printf "walk: 019.dat:1:3: expected a whole number for the turn${eol}" >"$work/want_err"
+if cmp -s "$work/out" "$work/want_out" && cmp -s "$work/err" "$work/want_err"; then
+    passed=$((passed + 1))
+else
+    failed=$((failed + 1))
+    echo "FAIL: line ends"
+    echo "  stdout: $(od -c "$work/out" | head -2)"
+    echo "  stderr: $(od -c "$work/err" | head -3)"
+fi
+
+# The system's reasons. Windows gives its own words for the Win32 error,
+# and wine its own words for the same errors; each is accepted, and the C
+# runtime's words ("No such file or directory") are not.
+if ((windows)); then
+    missing_reason='~walk: 019\.dat: (The system cannot find the file specified\.|File not found\.)'
+    directory_reason='~walk: 019\.dat: (Access is denied\.|Access denied\.)'
+    full_reason='~walk: write error: (There is not enough space on the disk\.|Disk full\.)'
+    unreadable_reason=$directory_reason
+else
+    missing_reason='walk: 019.dat: No such file or directory\n'
+    directory_reason='walk: 019.dat: Is a directory\n'
+    full_reason='walk: write error: No space left on device\n'
+    unreadable_reason='walk: 019.dat: Permission denied\n'
+fi
+
+dir=$(new_dir)
+check "missing file" '' "$missing_reason" 1 "$dir"
 
 dir=$(new_dir)
 mkdir "$dir/019.dat"
-check "a directory" '' 'walk: 019.dat: Is a directory\n' 1 "$dir"
+check "a directory" '' "$directory_reason" 1 "$dir"
 
 if [[ -w /dev/full ]]; then
     dir=$(new_dir)
     printf '0,0\n' >"$dir/019.dat"
-    check "stdout is full" '' 'walk: write error: No space left on device\n' 1 "$dir" /dev/full
+    check "stdout is full" '' "$full_reason" 1 "$dir" /dev/full
 fi
 
 if [[ $(id -u) != 0 ]]; then
     dir=$(new_dir)
     printf '0,0\n' >"$dir/019.dat"
     chmod 000 "$dir/019.dat"
-    check "unreadable file" '' 'walk: 019.dat: Permission denied\n' 1 "$dir"
+    check "unreadable file" '' "$unreadable_reason" 1 "$dir"
 fi
 
 echo "$passed passed, $failed failed"

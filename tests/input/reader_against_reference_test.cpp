@@ -16,6 +16,7 @@
 
 #include "support/reader_transcript.hpp"
 #include "support/reference_reader.hpp"
+#include "support/sample_size.hpp"
 #include "support/scratch_file.hpp"
 #include "input/step_reader.hpp"
 
@@ -88,7 +89,7 @@ private:
 
 TEST(ReaderAgainstReference, RandomTextOverTheFormatAlphabet) {
     Dice dice(20261213);
-    for (int i = 0; i < 150000; ++i) {
+    for (int i = 0; i < testing_support::sample_size(150000); ++i) {
         std::string bytes;
         std::size_t length = dice.below(40);
         for (std::size_t j = 0; j < length; ++j) bytes += dice.from(kAlphabet);
@@ -156,7 +157,7 @@ void mutate(std::string& text, Dice& dice) {
 
 TEST(ReaderAgainstReference, MutatedWalkFiles) {
     Dice dice(90);
-    for (int i = 0; i < 60000; ++i) {
+    for (int i = 0; i < testing_support::sample_size(60000); ++i) {
         std::string text = random_walk_file(dice);
         std::size_t mutations = dice.below(4);
         for (std::size_t m = 0; m < mutations; ++m) mutate(text, dice);
@@ -222,6 +223,24 @@ TEST(ReaderAgainstReference, FileReaderWithPiecesOnTheBufferEdges) {
                 ASSERT_TRUE(difference.empty())
                     << piece.name << " starting at byte " << start << ": " << difference;
             }
+        }
+    }
+}
+
+// A UTF-8 byte-order mark, whole, cut short or interrupted, before short
+// random text: named as a mark only when the file starts with all three
+// bytes, by the file reader, the memory reader and the reference alike.
+TEST(ReaderAgainstReference, ByteOrderMarksAndTheirPieces) {
+    const std::string_view kStarts[] = {"\xEF\xBB\xBF", "\xEF\xBB", "\xEF", "\xEF\r\xBB\xBF", " \xEF\xBB\xBF",
+                                        "\xEF\xBB\xBF\xEF\xBB\xBF", "\xBB\xBF", "\r\xEF\xBB\xBF"};
+    Dice dice(1213);
+    for (std::string_view start : kStarts) {
+        for (int i = 0; i < 40; ++i) {
+            std::string bytes(start);
+            std::size_t length = dice.below(12);
+            for (std::size_t j = 0; j < length; ++j) bytes += dice.from(kAlphabet);
+            std::string difference = compare_file_reader(bytes);
+            ASSERT_TRUE(difference.empty()) << difference;
         }
     }
 }

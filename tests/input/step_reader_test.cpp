@@ -52,6 +52,7 @@ void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.name; }
 
 constexpr auto kEnd = StepStatus::end_of_data;
 constexpr auto kBad = StepStatus::malformed;
+constexpr auto kMark = StepStatus::byte_order_mark;
 constexpr std::int32_t kMin = INT32_MIN;
 constexpr std::int32_t kMax = INT32_MAX;
 
@@ -100,6 +101,16 @@ const ReaderCase kReaderCases[] = {
     {"a third number", "5,6,7", {{5, 6}}, kBad, 0, Expected::distance_digits, {1, 4}},
     {"carriage returns count as columns", "1\r\r,x", {}, kBad, 1, Expected::turn_digits, {1, 5}},
     {"a decimal point", "1.5,2", {}, kBad, 1, Expected::comma, {1, 2}},
+    // A UTF-8 byte-order mark is named only as the file's first three bytes;
+    // anywhere else, or cut short, its bytes are plain text that fails.
+    {"UTF-8 byte-order mark", "\xEF\xBB\xBF" "10,90\n0,0\n", {}, kMark, 0, Expected::distance_digits, {1, 1}},
+    {"byte-order mark alone", "\xEF\xBB\xBF", {}, kMark, 0, Expected::distance_digits, {1, 1}},
+    {"byte-order mark after whitespace", " \xEF\xBB\xBF" "1,2", {}, kBad, 0, Expected::distance_digits, {1, 2}},
+    {"byte-order mark on a later line", "1,2\n\xEF\xBB\xBF" "0,0", {{1, 2}}, kBad, 0, Expected::distance_digits,
+     {2, 1}},
+    {"two bytes of a mark", "\xEF\xBB" "1,2", {}, kBad, 0, Expected::distance_digits, {1, 1}},
+    {"a mark's bytes split by a carriage return", "\xEF\r\xBB\xBF" "1,2", {}, kBad, 0, Expected::distance_digits,
+     {1, 1}},
 };
 
 class ReaderTable : public testing::TestWithParam<ReaderCase> {};
@@ -132,6 +143,12 @@ TEST(StepReader, ReportsAFailedOpenWithoutCreatingTheFile) {
     auto path = (dir / "019.dat").string();
     StepReader reader(path.c_str());
     EXPECT_EQ(reader.open_error(), ENOENT);
+#if defined(_WIN32)
+    // The Win32 error behind it is kept for the message: ERROR_FILE_NOT_FOUND.
+    EXPECT_EQ(reader.open_windows_error(), 2u);
+#else
+    EXPECT_EQ(reader.open_windows_error(), 0u);
+#endif
     EXPECT_FALSE(std::filesystem::exists(path));
     std::filesystem::remove_all(dir);
 }
@@ -143,12 +160,19 @@ TEST(StepReader, ReportsADirectoryAsAReadError) {
     StepRecord record;
     StepResult result{};
     if (reader.open_error() == 0) result = reader.next_step(record);
+#if defined(_WIN32)
+    // Windows will not open a directory as a file: access is denied
+    // (ERROR_ACCESS_DENIED, which the C runtime calls EACCES).
+    EXPECT_EQ(reader.open_error(), EACCES);
+    EXPECT_EQ(reader.open_windows_error(), 5u);
+#else
     // Either the open or the first read refuses a directory; neither may
     // look like an empty file.
     EXPECT_TRUE(reader.open_error() == EISDIR || result.status == StepStatus::read_error);
     if (reader.open_error() == 0) {
         EXPECT_EQ(result.error_number, EISDIR);
     }
+#endif
     std::filesystem::remove_all(dir);
 }
 

@@ -105,6 +105,8 @@ inline const char* status_name(StepStatus status) {
             return "malformed";
         case StepStatus::read_error:
             return "read_error";
+        case StepStatus::byte_order_mark:
+            return "byte_order_mark";
     }
     return "?";
 }

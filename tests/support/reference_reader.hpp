@@ -61,7 +61,8 @@ inline bool is_decimal_digit(int c) { return c >= '0' && c <= '9'; }
 
 class ReferenceReader {
 public:
-    explicit ReferenceReader(std::string_view bytes) : text_(translate_text(bytes)) {}
+    explicit ReferenceReader(std::string_view bytes)
+        : text_(translate_text(bytes)), starts_with_byte_order_mark_(bytes.starts_with("\xEF\xBB\xBF")) {}
 
     StepResult next_step(StepRecord& record) {
         skip_whitespace();
@@ -70,7 +71,12 @@ public:
         if (c == kEndOfData) return stop(StepStatus::end_of_data, 0, Expected::nothing);
 
         StepRecord read;
-        if (!read_number(read.distance)) return stop(StepStatus::malformed, 0, Expected::distance_digits);
+        if (!read_number(read.distance)) {
+            // A byte-order mark is named only where it stands: at the very
+            // start, where the first record was to begin.
+            const bool at_mark = starts_with_byte_order_mark_ && here() == TextPosition{1, 1};
+            return stop(at_mark ? StepStatus::byte_order_mark : StepStatus::malformed, 0, Expected::distance_digits);
+        }
         c = get();
         if (c != ',') {
             unget(c);
@@ -139,6 +145,7 @@ private:
     }
 
     TranslatedText text_;
+    bool starts_with_byte_order_mark_;
     std::size_t next_ = 0;
 };
 

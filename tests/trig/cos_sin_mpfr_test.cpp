@@ -26,6 +26,7 @@
 #include "platform/processor.hpp"
 #include "walk/heading_angle.hpp"
 #include "support/mpfr_support.hpp"
+#include "support/sample_size.hpp"
 
 namespace walk {
 namespace {
@@ -109,7 +110,9 @@ constexpr long kAllowedMisroundings = 0;
 
 TEST(CosSinMpfr, EveryHeadingNearZero) {
     Accuracy accuracy;
-    for (std::int32_t heading = -100000; heading <= 100000; ++heading) {
+    // Every heading within the band: all 200001 of them natively.
+    const std::int32_t band = testing_support::sample_size(100000);
+    for (std::int32_t heading = -band; heading <= band; ++heading) {
         check_heading(accuracy, heading);
         if (HasFatalFailure()) return;
     }
@@ -121,7 +124,7 @@ TEST(CosSinMpfr, RandomHeadingsOverTheWholeRange) {
     Accuracy accuracy;
     std::mt19937 rng(3);
     std::uniform_int_distribution<std::int32_t> any(INT32_MIN, INT32_MAX);
-    for (int i = 0; i < 800000; ++i) {
+    for (int i = 0; i < testing_support::sample_size(800000); ++i) {
         check_heading(accuracy, any(rng));
         if (HasFatalFailure()) return;
     }
@@ -232,7 +235,7 @@ TEST(CosSinMpfr, RandomDoublesAcrossTheRange) {
     std::uniform_int_distribution<int> scale(-60, 25);
     Accuracy accuracy;
     Number exact_theta(kExactBits), exact_cos(kExactBits), exact_sin(kExactBits);
-    for (int i = 0; i < 100000; ++i) {
+    for (int i = 0; i < testing_support::sample_size(100000); ++i) {
         const double theta = std::ldexp(unit(rng), scale(rng)) * ((i & 1) != 0 ? -1.0 : 1.0);
         mpfr_set_d(exact_theta.v, theta, MPFR_RNDN);
         mpfr_sin_cos(exact_sin.v, exact_cos.v, exact_theta.v, MPFR_RNDN);
@@ -260,7 +263,7 @@ TEST(CosSin, FusedMultiplyAddVariantGivesTheSameBits) {
     auto same = [](DoubleDouble a, DoubleDouble b) {
         return std::memcmp(&a.hi, &b.hi, sizeof a.hi) == 0 && std::memcmp(&a.lo, &b.lo, sizeof a.lo) == 0;
     };
-    for (int i = 0; i < 400000; ++i) {
+    for (int i = 0; i < testing_support::sample_size(400000); ++i) {
         const double theta = (i % 2 == 0) ? any(rng) : heading_to_radians(heading(rng));
         const CosSinPair baseline = cos_sin_double_double_baseline(theta);
         const CosSinPair fused = cos_sin_double_double_fma(theta);

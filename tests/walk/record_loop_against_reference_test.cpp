@@ -106,7 +106,7 @@ TEST(RecordLoop, AgreesWithTheReferenceOnGeneratedText) {
         for (const auto& limits : kLimitPatterns) {
             for (unsigned share : kIrregularShares) {
                 for (std::uint64_t seed = 1; seed <= 25; ++seed) {
-                    std::string text = TextMaker(seed * 37 + share).make(300 + seed * 211, share);
+                    std::string text = TextMaker(seed * 37 + share).make(static_cast<std::size_t>(300 + seed * 211), share);
                     ASSERT_EQ(difference_from_reference(text, path, limits), "")
                         << path.name << ", limits from " << limits.front() << ", share " << share
                         << ", seed " << seed;

@@ -10,6 +10,7 @@
 
 #include "arith/extended.hpp"
 #include "support/mpfr_support.hpp"
+#include "support/sample_size.hpp"
 #include "walk/heading_angle.hpp"
 #include "walk/walk.hpp"
 
@@ -38,7 +39,7 @@ TEST(ArithmeticMpfr, RadiansMatchEveryHeadingNearZero) {
 TEST(ArithmeticMpfr, RadiansMatchRandomAndExtremeHeadings) {
     std::mt19937 rng(20261213);
     std::uniform_int_distribution<std::int32_t> any(INT32_MIN, INT32_MAX);
-    for (int i = 0; i < 300000; ++i) {
+    for (int i = 0; i < testing_support::sample_size(300000); ++i) {
         std::int32_t heading = any(rng);
         ASSERT_EQ(heading_to_radians(heading), reference_radians(heading)) << "heading " << heading;
     }
@@ -87,7 +88,7 @@ TEST(ArithmeticMpfr, MoveAlongRoundsTwiceAtExtendedAndOnceToDouble) {
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
     std::uniform_int_distribution<std::int32_t> distance(INT32_MIN, INT32_MAX);
     std::uniform_int_distribution<int> scale(-40, 40);
-    for (int i = 0; i < 200000; ++i) {
+    for (int i = 0; i < testing_support::sample_size(200000); ++i) {
         double coordinate = std::ldexp(unit(rng), scale(rng));
         std::int32_t d = (i % 3 == 0) ? distance(rng) % 1000 : distance(rng);
         double a = unit(rng);

@@ -12,13 +12,30 @@
 
 namespace walk {
 
-static_assert(std::endian::native == std::endian::little,
-              "the first byte of the text must be the low byte of a loaded word");
+// A word with its bytes in the opposite order.
+constexpr std::uint64_t reverse_bytes(std::uint64_t word) {
+#if defined(__GNUC__) || defined(__clang__)
+    return __builtin_bswap64(word);
+#else
+    std::uint64_t reversed = 0;
+    for (int i = 0; i < 8; ++i) {
+        reversed = (reversed << 8) | (word & 0xFFu);
+        word >>= 8;
+    }
+    return reversed;
+#endif
+}
 
-// Eight bytes of text; the first is the word's low byte.
+// Eight bytes of text; the first is the word's low byte, whatever the
+// processor's byte order, since every mask and shift below counts the text
+// from the low end. On a big-endian processor the load is followed by one
+// byte swap (a single instruction, or a byte-reversed load).
 inline std::uint64_t load_text_word(const unsigned char* bytes) {
     std::uint64_t word;
     std::memcpy(&word, bytes, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = reverse_bytes(word);
+    static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big,
+                  "a word's bytes are in one order or the other");
     return word;
 }
 

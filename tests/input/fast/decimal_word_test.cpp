@@ -32,6 +32,14 @@ TEST(DecimalWord, MarksDigitsAndEqualBytesForEveryByteValueAndPlace) {
     }
 }
 
+// Every mask and shift counts the text from the word's low byte, so the
+// load must put the first byte there on either byte order.
+TEST(DecimalWord, LoadsTheFirstByteAsTheLowByte) {
+    const unsigned char text[] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
+    EXPECT_EQ(load_text_word(text), 0xEFCDAB8967452301u);
+    EXPECT_EQ(reverse_bytes(0x0123456789ABCDEFu), 0xEFCDAB8967452301u);
+}
+
 TEST(DecimalWord, ConvertsEveryLengthOfDigits) {
     const char* const kSamples[] = {"0", "7", "10", "99", "100", "905", "1000", "12345", "999999", "1000000",
                                     "9999999", "12345678", "99999999", "00000001", "09", "00400"};

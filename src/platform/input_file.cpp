@@ -1,0 +1,62 @@
+#include "platform/input_file.hpp"
+
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace walk {
+
+#if defined(_WIN32)
+
+int open_input_file(const char* path) {
+    // Without _O_CREAT the file is never made; _O_BINARY keeps the C
+    // library from translating line ends or stopping at Ctrl-Z: the reader
+    // does both itself, the same everywhere.
+    const int descriptor = _open(path, _O_RDONLY | _O_BINARY);
+    return descriptor < 0 ? kNoInputFile : descriptor;
+}
+
+InputRead read_input_file(int descriptor, unsigned char* buffer, std::size_t capacity) {
+    const unsigned count = capacity > INT_MAX ? unsigned{INT_MAX} : static_cast<unsigned>(capacity);
+    for (;;) {
+        errno = 0;
+        const int got = _read(descriptor, buffer, count);
+        if (got >= 0) return InputRead{static_cast<std::size_t>(got), 0};
+        if (errno != EINTR) return InputRead{0, errno != 0 ? errno : EIO};
+    }
+}
+
+void close_input_file(int descriptor) { _close(descriptor); }
+
+#else
+
+int open_input_file(const char* path) {
+    // Without O_CREAT the file is never made.
+    int descriptor;
+    do {
+        descriptor = open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    } while (descriptor < 0 && errno == EINTR);
+    return descriptor < 0 ? kNoInputFile : descriptor;
+}
+
+InputRead read_input_file(int descriptor, unsigned char* buffer, std::size_t capacity) {
+    // POSIX leaves a read of more than SSIZE_MAX bytes to the system.
+    const std::size_t count = capacity > SSIZE_MAX ? std::size_t{SSIZE_MAX} : capacity;
+    for (;;) {
+        const ssize_t got = read(descriptor, buffer, count);
+        if (got >= 0) return InputRead{static_cast<std::size_t>(got), 0};
+        if (errno != EINTR) return InputRead{0, errno != 0 ? errno : EIO};
+    }
+}
+
+void close_input_file(int descriptor) { close(descriptor); }
+
+#endif
+
+}  // namespace walk

@@ -1,0 +1,34 @@
+#pragma once
+
+// The step file as the operating system gives it: opened read-only by name,
+// never created, and read with one system read a call, so that the reader
+// takes what has arrived (a line from a terminal, a write into a pipe) and
+// never waits for more than that.
+
+#include <cstddef>
+
+namespace walk {
+
+// A descriptor of a file open for reading, or -1.
+inline constexpr int kNoInputFile = -1;
+
+// Opens `path` for reading in binary (no translation of line ends), and
+// only if it exists. Returns the descriptor, or kNoInputFile with errno set.
+int open_input_file(const char* path);
+
+// What one read gave: `bytes` read, or 0 at the end of the file or on an
+// error, which `error_number` (an errno value) tells apart.
+struct InputRead {
+    std::size_t bytes = 0;
+    int error_number = 0;
+};
+
+// One read of at most `capacity` bytes into `buffer`: it returns as soon as
+// some bytes are there, however few. A read interrupted by a signal before
+// it got anything is tried again.
+InputRead read_input_file(int descriptor, unsigned char* buffer, std::size_t capacity);
+
+// Closes a descriptor that open_input_file gave.
+void close_input_file(int descriptor);
+
+}  // namespace walk
