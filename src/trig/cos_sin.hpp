@@ -24,7 +24,8 @@ struct CosSin {
 // Cosine and sine of a double as pairs of doubles, each sum hi + lo within
 // 2^-89 of the true value (relative), for |theta| below 2^26; NaN outside
 // that range. The pairs need not be normalised: lo may exceed half an ulp
-// of hi by a few ulps.
+// of hi, by thousands of ulps at some angles (about 2^12 for the cosine at
+// heading 1), though it stays far below hi.
 struct CosSinPair {
     DoubleDouble cos;
     DoubleDouble sin;

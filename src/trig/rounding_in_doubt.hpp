@@ -28,10 +28,10 @@ namespace {
 inline constexpr double kRoundingDoubtUlps = 0x1p-24;
 
 // The test takes the pair apart with fast_two_sum, which is exact when
-// |lo| <= |hi|. The pairs are far from that limit (lo is below 2^-40 of hi;
-// it is not always below an ulp of hi, since the sums that form it are not
-// renormalised), and tools/find_cos_sin_hard_cases.cpp checks it at every
-// heading.
+// |lo| <= |hi|. The pairs are far from that limit, though lo is not always
+// below an ulp of hi (the sums that form it are not renormalised: about
+// 2^12 ulps for the cosine at heading 1), and
+// tools/find_cos_sin_hard_cases.cpp checks it at every heading.
 inline bool low_part_within_reach(DoubleDouble pair) { return std::fabs(pair.lo) <= std::fabs(pair.hi); }
 
 // A pair hi + lo is in doubt when its exact sum lies within about
