@@ -110,6 +110,18 @@ void BM_CosSinOurs(benchmark::State& state) { cos_sin_calls<cos_sin_double_doubl
 // The baseline x86-64 build, Dekker's products.
 void BM_CosSinOursBaseline(benchmark::State& state) { cos_sin_calls<cos_sin_double_double_baseline>(state); }
 
+// What the walk uses: the pairs rounded once to the extended precision.
+void BM_CosSinRounded(benchmark::State& state) {
+    const std::vector<double> angles = bench_angles();
+    for (auto _ : state) {
+        for (double theta : angles) {
+            CosSin rounded = cos_sin(theta);
+            benchmark::DoNotOptimize(rounded);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kSteps);
+}
+
 void BM_CosSinGlibcLongDouble(benchmark::State& state) {
     const std::vector<double> angles = bench_angles();
     for (auto _ : state) {
@@ -128,6 +140,7 @@ BENCHMARK(BM_StepNative);
 BENCHMARK(BM_StepPortable);
 BENCHMARK(BM_CosSinOurs);
 BENCHMARK(BM_CosSinOursBaseline);
+BENCHMARK(BM_CosSinRounded);
 BENCHMARK(BM_CosSinGlibcLongDouble);
 
 // Remembers nanoseconds per item for each benchmark, for the ratios.
@@ -169,5 +182,7 @@ int main(int argc, char** argv) {
                       "BM_CosSinGlibcLongDouble");
     walk::print_ratio(reporter.nanoseconds_per_item, "our cos_sin without fma / cosl + sinl",
                       "BM_CosSinOursBaseline", "BM_CosSinGlibcLongDouble");
+    walk::print_ratio(reporter.nanoseconds_per_item, "cos_sin rounded to 64 bits / the pairs",
+                      "BM_CosSinRounded", "BM_CosSinOurs");
     return 0;
 }

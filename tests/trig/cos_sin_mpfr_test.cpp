@@ -1,7 +1,10 @@
 // Our cosine and sine held against MPFR over more than a million of the
 // walk's own angles: every heading near zero, random headings over the
-// whole 32-bit range, and the headings whose angle falls nearest a
-// multiple of pi/2, where the reduction has the least room.
+// whole 32-bit range, the headings whose angle falls nearest a multiple of
+// pi/2, where the reduction has the least room, and every heading of the
+// table of hard cases. At the walk's angles each result must be the
+// correct rounding; at other doubles, any that is not must have been
+// flagged by rounding_in_doubt.
 
 #include <gtest/gtest.h>
 #include <mpfr.h>
@@ -18,6 +21,8 @@
 
 #include "trig/cos_sin.hpp"
 #include "trig/cos_sin_variants.hpp"
+#include "trig/generated/cos_sin_hard_cases.hpp"
+#include "trig/rounding_in_doubt.hpp"
 #include "platform/processor.hpp"
 #include "walk/heading_angle.hpp"
 #include "support/mpfr_support.hpp"
@@ -41,6 +46,7 @@ struct Accuracy {
     double worst_pair_ulps = 0;     // before the final rounding to 64 bits
     double worst_rounded_ulps = 0;  // the extended results the walk uses
     long not_correctly_rounded = 0;
+    long not_correctly_rounded_nor_in_doubt = 0;  // the cheap test missed it
     std::int32_t worst_heading = 0;
 
     void record(const std::string& name, ::testing::Test* test) const {
@@ -66,7 +72,10 @@ void check_value(Accuracy& accuracy, std::int32_t heading, mpfr_t exact, DoubleD
     const double rounded_ulps = testing_mpfr::error_in_ulps64(ours.v, exact);
     Number correct(64);
     mpfr_set(correct.v, exact, MPFR_RNDN);
-    if (mpfr_cmp(correct.v, ours.v) != 0) ++accuracy.not_correctly_rounded;
+    if (mpfr_cmp(correct.v, ours.v) != 0) {
+        ++accuracy.not_correctly_rounded;
+        if (!rounding_in_doubt(pair)) ++accuracy.not_correctly_rounded_nor_in_doubt;
+    }
     if (pair_ulps > accuracy.worst_pair_ulps) {
         accuracy.worst_pair_ulps = pair_ulps;
         accuracy.worst_heading = heading;
@@ -95,9 +104,9 @@ void check_heading(Accuracy& accuracy, std::int32_t heading) {
     check_value(accuracy, heading, exact_cos.v, pair.cos, rounded.cos);
 }
 
-// Headings at most this many ulps from correct rounding may round the other
-// way: with an error below 2^-26 ulps before rounding, a tiny set at most.
-constexpr long kAllowedMisroundings = 2;
+// Every heading's cosine and sine is correctly rounded: the pair decides
+// all but the values it might misround, and those come from the table.
+constexpr long kAllowedMisroundings = 0;
 
 TEST(CosSinMpfr, EveryHeadingNearZero) {
     Accuracy accuracy;
@@ -173,6 +182,38 @@ TEST(CosSinMpfr, HeadingsNearestMultiplesOfHalfPi) {
     EXPECT_LE(accuracy.not_correctly_rounded, kAllowedMisroundings);
 }
 
+// The hard cases themselves, at h and -h: the values the pair leaves in
+// doubt, some of which it would round the wrong way.
+TEST(CosSinMpfr, EveryHardCaseFromTheTable) {
+    ASSERT_FALSE(kCosSinHardCaseHeadings.empty());
+    Accuracy accuracy;
+    long pair_misroundings = 0;
+    for (std::int32_t heading : kCosSinHardCaseHeadings) {
+        for (std::int64_t signed_heading : {std::int64_t{heading}, -std::int64_t{heading}}) {
+            if (signed_heading > INT32_MAX) continue;  // INT32_MIN has no twin
+            const auto h = static_cast<std::int32_t>(signed_heading);
+            const double theta = heading_to_radians(h);
+            const CosSinPair pair = cos_sin_double_double(theta);
+            ASSERT_TRUE(rounding_in_doubt(pair.cos) || rounding_in_doubt(pair.sin)) << "heading " << h;
+            // How the pair alone would round, to count what the table mends.
+            Number exact_theta(kExactBits), exact_cos(64), exact_sin(64), plain(kExactBits), plain64(64);
+            mpfr_set_d(exact_theta.v, theta, MPFR_RNDN);
+            mpfr_sin_cos(exact_sin.v, exact_cos.v, exact_theta.v, MPFR_RNDN);  // correctly rounded
+            for (const auto& [value, correct] :
+                 {std::pair{pair.cos, exact_cos.v}, std::pair{pair.sin, exact_sin.v}}) {
+                testing_mpfr::set_double_double(plain.v, value);
+                mpfr_set(plain64.v, plain.v, MPFR_RNDN);
+                if (mpfr_cmp(plain64.v, correct) != 0) ++pair_misroundings;
+            }
+            check_heading(accuracy, h);
+            if (HasFatalFailure()) return;
+        }
+    }
+    accuracy.record("hard_cases", this);
+    std::cout << "the pair alone would round " << pair_misroundings << " of these values the wrong way\n";
+    EXPECT_LE(accuracy.not_correctly_rounded, kAllowedMisroundings);
+}
+
 // Outside the reducible range, and for infinities and NaN, the result is
 // NaN rather than a silently wrong number.
 TEST(CosSin, NaNOutsideTheReducibleRange) {
@@ -206,7 +247,9 @@ TEST(CosSinMpfr, RandomDoublesAcrossTheRange) {
         ASSERT_FALSE(HasFatalFailure()) << std::hexfloat << theta;
     }
     accuracy.record("random_doubles", this);
-    EXPECT_LE(accuracy.not_correctly_rounded, kAllowedMisroundings);
+    // The table holds only the walk's angles; at any other double a value
+    // may misround, but only where the cheap test saw the doubt.
+    EXPECT_EQ(accuracy.not_correctly_rounded_nor_in_doubt, 0);
 }
 
 #if defined(WALK_COS_SIN_FMA_VARIANT)
