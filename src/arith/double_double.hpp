@@ -74,7 +74,8 @@ inline DoubleDouble dd_mul_unnormalised(DoubleDouble a, DoubleDouble b) {
 // |big|: two exact fast_two_sums on the leading parts, and the trailing parts
 // added in plain double. Relative error below 4 * 2^-106.
 //
-// Not renormalised: lo may exceed half an ulp of hi by a few ulps. Enough
+// Not renormalised: lo may exceed half an ulp of hi, at some angles by
+// thousands of ulps of hi (it stays far below hi itself). Enough
 // where the pair is only rounded once more as a whole (an addition of hi and
 // lo at a higher precision), and a fast_two_sum shorter on the critical path.
 inline DoubleDouble dd_sum_of_three_unnormalised(DoubleDouble big, DoubleDouble middle, DoubleDouble small) {

@@ -48,7 +48,8 @@ std::uint64_t address_space_bytes() {
     ChildReport report;
     const std::uint64_t used = address_space_bytes();
     // One MiB more than now: the cache needs two, and mapped aligned, four.
-    const rlimit limit{used + (std::uint64_t{1} << 20), used + (std::uint64_t{1} << 20)};
+    const auto room = static_cast<rlim_t>(used + (std::uint64_t{1} << 20));
+    const rlimit limit{room, room};
     if (used != 0 && setrlimit(RLIMIT_AS, &limit) == 0) {
         // Nothing may escape to the test framework: the child must end here.
         try {
