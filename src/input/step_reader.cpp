@@ -32,13 +32,7 @@ StepReader::StepReader(const char* path) {
         return;
     }
     owns_file_ = true;
-    storage_ = static_cast<unsigned char*>(std::malloc(kBufferSize));
-    if (storage_ == nullptr) {
-        open_error_ = ENOMEM;
-        close();
-        return;
-    }
-    data_ = storage_;
+    make_buffer();
 }
 
 StepReader::StepReader(std::FILE* open_stream) : file_(input_file_of_stream(open_stream)) {
@@ -47,6 +41,12 @@ StepReader::StepReader(std::FILE* open_stream) : file_(input_file_of_stream(open
         at_file_end_ = true;
         return;
     }
+    make_buffer();
+}
+
+// The buffer the file is read into; without one the reader is closed, and
+// says so as a failed open.
+void StepReader::make_buffer() {
     storage_ = static_cast<unsigned char*>(std::malloc(kBufferSize));
     if (storage_ == nullptr) {
         open_error_ = ENOMEM;

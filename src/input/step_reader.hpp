@@ -102,6 +102,7 @@ private:
     // rare; small enough to keep the whole program within a few MiB.
     static constexpr std::size_t kBufferSize = std::size_t{1} << 16;
 
+    void make_buffer();
     int peek();
     void advance() { ++pos_; }
     bool refill();
