@@ -78,6 +78,12 @@ std::string walk_that_would_use_a_cache() {
 }
 
 TEST(WalkWithoutCache, FinishesWithTheSameDigitsWhenTheCacheCannotBeMade) {
+#if defined(WALK_TESTS_UNDER_EMULATOR)
+    // qemu-user applies an address-space limit to itself, the emulator, not
+    // to the program it runs: the child can then spin in the emulator
+    // without end. The native builds run this test.
+    GTEST_SKIP() << "an address-space limit does not reach a program under an emulator";
+#endif
     const std::string text = walk_that_would_use_a_cache();
     StepReader reader{std::string_view(text)};
     const WalkOutcome expected = follow_steps(reader);
