@@ -14,8 +14,9 @@
 // For each heading: the angle as walklib forms it, checked against the same
 // angle formed on both arithmetic paths (x87's long double, where there is
 // one, and the integer-only type); the pair from cos_sin_double_double;
-// rounding_in_doubt, the very test cos_sin makes; and that test's premise,
-// that the pair's low part is no larger than its leading double. The flagged values are few, and MPFR rounds each exactly
+// rounding_in_doubt, the very test cos_sin makes; and that test's premises
+// (rounding_test_applies: hi not near the edge of its binade, lo within
+// reach). The flagged values are few, and MPFR rounds each exactly
 // (mpfr_sin_cos rounds correctly to the precision of its outputs). The
 // cosine is even and the sine odd, and so are the angle and the pair, so
 // the table keeps |theta|.
@@ -23,13 +24,15 @@
 // Why the table and the test make every heading's results correctly
 // rounded: the pair is within 2^-89 of the true value, relatively (the
 // error analysis in angle_reduction.hpp and cos_sin_near_zero.hpp), which
-// is below 2^-25 of a 64-bit ulp; a pair the test lets through lies more
-// than 2^-25 ulp from every half-way point, so the true value lies on the
-// same side and rounds the same; and every heading whose pair the test
-// stops is in the table, with MPFR's result. The bits are the same on both
-// arithmetic paths: the angle is (checked here), the pair and the test use
-// doubles only, each path rounds hi + lo correctly, and a table value's two
-// doubles add exactly.
+// is below 2^-25 of a 64-bit ulp; where the premises hold, a pair the test
+// lets through lies more than 2^-25 ulp from every half-way point, so the
+// true value lies on the same side and rounds the same; where they fail
+// (a few thousand values, nearly all cosines and sines near +-1) and the
+// test lets the pair through, MPFR checks that the pair rounds correctly;
+// and every heading whose pair the test stops is in the table, with MPFR's
+// result. The bits are the same on both arithmetic paths: the angle is
+// (checked here), the pair and the test use doubles only, each path rounds
+// hi + lo correctly, and a table value's two doubles add exactly.
 
 #include <mpfr.h>
 
@@ -46,6 +49,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "arith/portable_extended.hpp"
@@ -89,8 +93,11 @@ struct ScanResult {
     std::uint64_t sin_in_doubt = 0;
     std::uint64_t angle_mismatches = 0;  // the paths formed different angles
     std::int32_t first_mismatch = 0;
-    std::uint64_t low_parts_out_of_reach = 0;  // rounding_in_doubt's premise fails
-    std::int32_t first_out_of_reach = 0;
+    // Headings with a value outside the test's premises that the test lets
+    // through: MPFR decides those.
+    std::vector<std::int32_t> unproven;
+    std::uint64_t cos_unproven = 0;
+    std::uint64_t sin_unproven = 0;
 
     void add(const ScanResult& other) {
         in_doubt.insert(in_doubt.end(), other.in_doubt.begin(), other.in_doubt.end());
@@ -99,10 +106,9 @@ struct ScanResult {
         sin_in_doubt += other.sin_in_doubt;
         if (angle_mismatches == 0 && other.angle_mismatches != 0) first_mismatch = other.first_mismatch;
         angle_mismatches += other.angle_mismatches;
-        if (low_parts_out_of_reach == 0 && other.low_parts_out_of_reach != 0) {
-            first_out_of_reach = other.first_out_of_reach;
-        }
-        low_parts_out_of_reach += other.low_parts_out_of_reach;
+        unproven.insert(unproven.end(), other.unproven.begin(), other.unproven.end());
+        cos_unproven += other.cos_unproven;
+        sin_unproven += other.sin_unproven;
     }
 };
 
@@ -117,10 +123,6 @@ void scan_heading(std::int32_t heading, ScanResult& result) {
         ++result.angle_mismatches;
     }
     const CosSinPair pair = walk::cos_sin_double_double(theta);
-    if (!(walk::low_part_within_reach(pair.cos) & walk::low_part_within_reach(pair.sin))) [[unlikely]] {
-        if (result.low_parts_out_of_reach == 0) result.first_out_of_reach = heading;
-        ++result.low_parts_out_of_reach;
-    }
     const bool cos_doubt = walk::rounding_in_doubt(pair.cos);
     const bool sin_doubt = walk::rounding_in_doubt(pair.sin);
     ++result.headings;
@@ -128,6 +130,13 @@ void scan_heading(std::int32_t heading, ScanResult& result) {
         result.cos_in_doubt += cos_doubt;
         result.sin_in_doubt += sin_doubt;
         result.in_doubt.push_back(heading);
+    }
+    const bool cos_unproven = !cos_doubt && !walk::rounding_test_applies(pair.cos);
+    const bool sin_unproven = !sin_doubt && !walk::rounding_test_applies(pair.sin);
+    if (cos_unproven | sin_unproven) [[unlikely]] {
+        result.cos_unproven += cos_unproven;
+        result.sin_unproven += sin_unproven;
+        result.unproven.push_back(heading);
     }
 }
 
@@ -165,6 +174,7 @@ ScanResult scan(const std::vector<HeadingRange>& ranges, unsigned threads, bool 
     ScanResult total;
     for (const ScanResult& result : results) total.add(result);
     std::sort(total.in_doubt.begin(), total.in_doubt.end());
+    std::sort(total.unproven.begin(), total.unproven.end());
     return total;
 }
 
@@ -289,6 +299,44 @@ std::vector<HardCase> decide_all(const std::vector<std::int32_t>& in_doubt) {
     return cases;
 }
 
+// Every value outside the test's premises that the test lets through,
+// decided by MPFR: the pair must round as the true value does there, since
+// nothing else will mend it.
+struct UnprovenValues {
+    std::uint64_t values = 0;
+    std::uint64_t headings = 0;
+    std::vector<std::int32_t> misrounded;  // headings where the pair rounds wrongly
+};
+
+UnprovenValues decide_unproven(const std::vector<std::int32_t>& headings) {
+    UnprovenValues unproven;
+    for (std::int32_t heading : headings) {
+        const double theta = std::fabs(walk::heading_to_radians(heading));
+        const CosSinPair pair = walk::cos_sin_double_double(theta);
+        const HardCase decided = decide_heading(heading);
+        bool wrong = false;
+        for (const auto& [value, in_doubt, outcome] :
+             {std::tuple{pair.cos, decided.cos_in_doubt, decided.cos_decided},
+              std::tuple{pair.sin, decided.sin_in_doubt, decided.sin_decided}}) {
+            if (in_doubt || walk::rounding_test_applies(value)) continue;
+            ++unproven.values;
+            wrong = wrong || outcome.pair_misrounds;
+        }
+        ++unproven.headings;
+        if (wrong) unproven.misrounded.push_back(heading);
+    }
+    return unproven;
+}
+
+void report_misrounded(const UnprovenValues& unproven) {
+    for (std::int32_t heading : unproven.misrounded) {
+        std::fprintf(stderr,
+                     "find_cos_sin_hard_cases: at heading %" PRId32
+                     " the test lets through a pair that rounds the wrong way\n",
+                     heading);
+    }
+}
+
 // ---------------------------------------------------------------- the full run
 
 #if defined(FIND_HAVE_X87)
@@ -298,7 +346,7 @@ constexpr const char* kPathsCompared = "the integer-only type";
 #endif
 
 void print_figures(std::FILE* out, const char* prefix, const ScanResult& scanned,
-                   const std::vector<HardCase>& cases) {
+                   const std::vector<HardCase>& cases, const UnprovenValues& unproven) {
     std::uint64_t misrounded = 0;
     double worst_pair_error = 0;
     double nearest_half_way = 1;
@@ -315,8 +363,13 @@ void print_figures(std::FILE* out, const char* prefix, const ScanResult& scanned
     std::fprintf(out, "%sthe angle formed by walklib, and by %s:\n", prefix, kPathsCompared);
     std::fprintf(out, "%s  %s\n", prefix,
                  scanned.angle_mismatches == 0 ? "the same at every heading" : "DIFFERENT");
-    std::fprintf(out, "%spairs whose low part is no larger than the leading double: %s\n", prefix,
-                 scanned.low_parts_out_of_reach == 0 ? "at every heading" : "NOT ALL");
+    std::fprintf(out,
+                 "%svalues outside the test's premises (near the edge of a binade, or lo out of reach)\n"
+                 "%s  and not in doubt: %" PRIu64 " cosines and %" PRIu64 " sines, at %" PRIu64
+                 " headings, each decided by MPFR:\n"
+                 "%s  %s\n",
+                 prefix, prefix, scanned.cos_unproven, scanned.sin_unproven, unproven.headings, prefix,
+                 unproven.misrounded.empty() ? "the pair rounds every one correctly" : "SOME ROUND THE WRONG WAY");
     std::fprintf(out,
                  "%svalues in doubt: %" PRIu64 " cosines and %" PRIu64 " sines, at %zu headings (%zu angles |theta|)\n",
                  prefix, scanned.cos_in_doubt, scanned.sin_in_doubt, scanned.in_doubt.size(), cases.size());
@@ -337,7 +390,7 @@ void print_figures(std::FILE* out, const char* prefix, const ScanResult& scanned
                  nearest_half_way);
 }
 
-void print_header(const ScanResult& scanned, const std::vector<HardCase>& cases) {
+void print_header(const ScanResult& scanned, const std::vector<HardCase>& cases, const UnprovenValues& unproven) {
     std::printf("// Generated by tools/find_cos_sin_hard_cases.cpp; do not edit.\n");
     std::printf("#pragma once\n\n#include <array>\n#include <cstdint>\n\n");
     std::printf("#include \"arith/double_double.hpp\"\n\n");
@@ -349,11 +402,12 @@ void print_header(const ScanResult& scanned, const std::vector<HardCase>& cases)
         "// exactly the values rounding_in_doubt flags (trig/rounding_in_doubt.hpp).\n"
         "// For these cos_sin takes the values below, correctly rounded by MPFR; every\n"
         "// other value is decided by the pair, whose error (2^-89 relative, at most\n"
-        "// 2^-25 ulp) is at most half the margin the test leaves (2^-24 ulp). Ulps\n"
-        "// are those of a 64-bit significand.\n"
+        "// 2^-25 ulp) is less than half the margin the test leaves (2^-24 ulp), or,\n"
+        "// where the test's premises fail, as MPFR found it correct (see\n"
+        "// rounding_test_applies). Ulps are those of a 64-bit significand.\n"
         "//\n"
         "// The finder's run over every heading:\n");
-    print_figures(stdout, "//   ", scanned, cases);
+    print_figures(stdout, "//   ", scanned, cases, unproven);
     std::printf(
         "//\n"
         "// Keyed by the bits of |theta|, ascending; the values are those at +|theta|\n"
@@ -388,15 +442,14 @@ int full_run(unsigned threads) {
                      "\n", scanned.first_mismatch);
         return 1;
     }
-    if (scanned.low_parts_out_of_reach != 0) {
-        std::fprintf(stderr,
-                     "find_cos_sin_hard_cases: a pair's low part reaches too far, first at heading %" PRId32 "\n",
-                     scanned.first_out_of_reach);
+    const UnprovenValues unproven = decide_unproven(scanned.unproven);
+    if (!unproven.misrounded.empty()) {
+        report_misrounded(unproven);
         return 1;
     }
     const std::vector<HardCase> cases = decide_all(scanned.in_doubt);
-    print_figures(stderr, "", scanned, cases);
-    print_header(scanned, cases);
+    print_figures(stderr, "", scanned, cases, unproven);
+    print_header(scanned, cases, unproven);
     return 0;
 }
 
@@ -502,8 +555,9 @@ int check_slice(unsigned threads) {
     if (scanned.angle_mismatches != 0) {
         fail("the paths form different angles at heading " + std::to_string(scanned.first_mismatch));
     }
-    if (scanned.low_parts_out_of_reach != 0) {
-        fail("a pair's low part reaches too far at heading " + std::to_string(scanned.first_out_of_reach));
+    const UnprovenValues unproven = decide_unproven(scanned.unproven);
+    for (std::int32_t heading : unproven.misrounded) {
+        fail("at heading " + std::to_string(heading) + " the test lets through a pair that rounds the wrong way");
     }
     for (std::int32_t heading : scanned.in_doubt) {
         const double theta = std::fabs(walk::heading_to_radians(heading));
@@ -523,14 +577,16 @@ int check_slice(unsigned threads) {
             }
         }
     }
+    // A slice that found nothing in doubt, or nothing outside the test's
+    // premises, would test nothing there.
+    if (scanned.in_doubt.empty()) fail("the slice holds no heading in doubt");
+    if (unproven.values == 0) fail("the slice holds no value outside the test's premises");
     std::printf("slice: %" PRIu64 " headings in %zu ranges, %zu in doubt (%" PRIu64 " cosines, %" PRIu64
-                " sines), %zu of the table's headings in the slice; table: %zu entries checked against MPFR; "
+                " sines), %zu of the table's headings in the slice; %" PRIu64
+                " values outside the test's premises decided by MPFR; table: %zu entries checked against MPFR; "
                 "%d failures\n",
                 scanned.headings, ranges.size(), scanned.in_doubt.size(), scanned.cos_in_doubt,
-                scanned.sin_in_doubt,
-                entries_in_slice, kCosSinHardCaseAngles.size(), failures);
-    // A slice that found nothing in doubt would test nothing.
-    if (scanned.in_doubt.empty()) fail("the slice holds no heading in doubt");
+                scanned.sin_in_doubt, entries_in_slice, unproven.values, kCosSinHardCaseAngles.size(), failures);
     return failures == 0 ? 0 : 1;
 }
 

@@ -1,7 +1,6 @@
 #include "platform/processor.hpp"
 
 namespace walk {
-namespace {
 
 ProcessorFeatures detect_processor_features() {
     ProcessorFeatures features;
@@ -13,13 +12,6 @@ ProcessorFeatures detect_processor_features() {
 #if defined(WALK_COS_SIN_FMA_VARIANT)
     features.fma = __builtin_cpu_supports("fma");
 #endif
-    return features;
-}
-
-}  // namespace
-
-const ProcessorFeatures& processor_features() {
-    static const ProcessorFeatures features = detect_processor_features();
     return features;
 }
 

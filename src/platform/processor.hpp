@@ -27,7 +27,15 @@ struct ProcessorFeatures {
     bool fma = false;          // runs the fused multiply-add cosine and sine
 };
 
-// This processor's features, found on the first call and kept.
-const ProcessorFeatures& processor_features();
+// Asks the processor; processor_features() calls it once.
+ProcessorFeatures detect_processor_features();
+
+// This processor's features, found on the first call and kept. Inline: the
+// cosine and sine ask on every call, and a call here would cost more than
+// the check of the guard.
+inline const ProcessorFeatures& processor_features() {
+    static const ProcessorFeatures features = detect_processor_features();
+    return features;
+}
 
 }  // namespace walk

@@ -2,10 +2,10 @@
 
 // Whether a cosine or sine held as a pair of doubles might round to 64 bits
 // the other way than the true value does. Written in plain double
-// arithmetic, every operation exact, so that it answers the same on every
-// machine and on both arithmetic paths: tools/find_cos_sin_hard_cases.cpp
-// runs this very test over every heading, and the table of hard cases holds
-// exactly the angles it flags.
+// arithmetic, so that it answers the same on every machine and on both
+// arithmetic paths: tools/find_cos_sin_hard_cases.cpp runs this very test
+// over every heading, and the table of hard cases holds exactly the angles
+// it flags.
 // Internal linkage throughout: see double_double.hpp.
 
 #include <bit>
@@ -22,62 +22,73 @@ namespace {
 // binade of the pair's leading double). The pair is within 2^-89 of the
 // true value, relatively, for every angle below 2^26 (the error analysis in
 // angle_reduction.hpp and cos_sin_near_zero.hpp); a value below 2^(e+1)
-// has 64-bit ulp 2^(e-63), so that is below 2^-25 of the ulp. Twice that
-// leaves a margin of a factor of two over the analysis (the MPFR test
-// measures below 2^-26).
+// has 64-bit ulp 2^(e-63), so that is below 2^-25 of the ulp. The test
+// leaves more than twice that (the MPFR test measures below 2^-26).
 inline constexpr double kRoundingDoubtUlps = 0x1p-24;
 
-// The test takes the pair apart with fast_two_sum, which is exact when
-// |lo| <= |hi|. The pairs are far from that limit, though lo is not always
-// below an ulp of hi (the sums that form it are not renormalised: about
-// 2^12 ulps for the cosine at heading 1), and
-// tools/find_cos_sin_hard_cases.cpp checks it at every heading.
-inline bool low_part_within_reach(DoubleDouble pair) { return std::fabs(pair.lo) <= std::fabs(pair.hi); }
+// The binade of a double: 2^e for |x| in [2^e, 2^(e+1)), exact, with the
+// sign dropped; 0 for zero, +inf for NaN and infinities.
+inline double binade_of(double x) {
+    constexpr std::uint64_t kExponentBits = std::uint64_t{0x7FF} << 52;
+    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(x) & kExponentBits);
+}
 
 // A pair hi + lo is in doubt when its exact sum lies within about
 // kRoundingDoubtUlps of a point half-way between two adjacent 64-bit
-// values, so that the true value may lie on the other side. Zero (the sine
-// of 0) is exact and never in doubt; NaN never is either.
+// values, so that the true value may lie on the other side. Symmetric:
+// -pair is in doubt exactly when pair is, as the table of |theta| needs.
 //
-// Written for a short chain of dependent operations after lo, the last part
-// of the pair to be ready: the scale comes from hi, and the fraction's test
-// is on integers.
+// This runs on every cosine and sine the walk computes, so it is a handful
+// of operations and no branch. Within hi's binade 2^e the 64-bit values are
+// the multiples of u = 2^(e-63), and hi is one of them, so the sum's place
+// between two of them is lo's: its remainder modulo u. Adding lo to the
+// shifter 1.5 * 2^(e-37), itself a multiple of u, leaves that remainder in
+// the low 26 bits of the sum's fraction field, in units of 2^-26 u and
+// rounded to the nearest unit: the sum lies in [2^(e-37), 2^(e-36)), its
+// last place 2^(e-89), while |lo| < 2^(e-38).
+//
+// What that counts on, rounding_test_applies below, does not always hold:
+// near the edge of a binade the sum may leave hi's, and the pairs are not
+// normalised. Checking it here would double the test's cost on every call,
+// for a few thousand of the walk's 2^33 values; instead
+// tools/find_cos_sin_hard_cases.cpp checks it at every heading and decides
+// each value where it fails with MPFR.
 inline bool rounding_in_doubt(DoubleDouble pair) {
+    const double shifted = pair.lo + binade_of(pair.hi) * 0x1.8p-37;
+    const std::uint64_t remainder = std::bit_cast<std::uint64_t>(shifted);
+    // Half-way points lie at 2^25 units. A remainder more than kMargin
+    // units from there leaves the exact sum at least kMargin + 1/2 units
+    // (2^-23.8 u) from it: more than twice the pair's error of 2 units
+    // (2^-25 u). The wrap-around of the subtraction makes one compare of
+    // both sides.
+    constexpr std::uint64_t kUnits = std::uint64_t{1} << 26;
+    constexpr std::uint64_t kHalf = kUnits / 2;
+    constexpr auto kMargin = static_cast<std::uint64_t>(kRoundingDoubtUlps * 0x1p26);
+    return ((remainder - (kHalf - kMargin)) & (kUnits - 1)) <= 2 * kMargin;
+}
+
+// rounding_in_doubt's premises, from which a pair it lets through rounds as
+// the true value does: hi is a normal double no smaller than 2^-985 (so
+// that the shifter and its last place are normal too); lo is below 2^13
+// ulps of hi (lo reaches about 2^12 ulps for the cosine at heading 1); and
+// hi lies more than 2^14 of its ulps from either edge of its binade, so
+// that the sum and the true value stay inside it, far from the edge, where
+// the 64-bit values lie twice as close below and twice as far apart above.
+inline bool low_part_within_reach(DoubleDouble pair) {
+    const double binade = binade_of(pair.hi);
+    return binade >= 0x1p-985 && std::fabs(pair.lo) < binade * 0x1p-39;
+}
+
+inline bool near_binade_edge(double hi) {
+    // hi's fraction within 2^14 of 0 or of 2^52: the sign bit and the
+    // exponent are masked off after the add, which may carry into them.
     constexpr std::uint64_t kFractionBits = (std::uint64_t{1} << 52) - 1;
-    const std::uint64_t hi_bits = std::bit_cast<std::uint64_t>(pair.hi);
-    const auto biased_exponent = static_cast<unsigned>((hi_bits >> 52) & 0x7FFu);
-    // Tiny values (the scale below would overflow) never come from the
-    // walk's angles: left to the table.
-    if (biased_exponent < 64) return pair.hi != 0.0;
+    constexpr std::uint64_t kEdge = std::uint64_t{1} << 14;
+    return ((std::bit_cast<std::uint64_t>(hi) + kEdge) & kFractionBits) < 2 * kEdge;
+}
 
-    // hi + lo = sum.hi + sum.lo exactly, sum.hi the nearest double and
-    // |sum.lo| at most half its ulp.
-    const DoubleDouble sum = fast_two_sum(pair.hi, pair.lo);
-    // The 64-bit values near sum.hi are the multiples of 2^-11 ulp(hi) when
-    // sum.hi has hi's sign and exponent, and is not the power of two at the
-    // foot of the binade, below which they lie twice as close. Otherwise
-    // (rarely) the value is left to the table.
-    const std::uint64_t sum_bits = std::bit_cast<std::uint64_t>(sum.hi);
-    const bool off_the_grid = sum_bits - (hi_bits & ~kFractionBits) - 1 >= kFractionBits;
-
-    // sum.lo in 64-bit ulps, exactly: scale = 2^(1086 - biased exponent) =
-    // 2^11 / ulp(hi). The result is at most 2^10 in magnitude, so adding
-    // 1.5 * 2^20 leaves its fraction in the 32 low bits of the sum, rounded
-    // to 2^-32. The half-way points are the odd multiples of one half: the
-    // fraction 2^31.
-    const double scale = std::bit_cast<double>(static_cast<std::uint64_t>(2109u - biased_exponent) << 52);
-    constexpr double kFractionShifter = 0x1.8p20;
-    const auto fraction = static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(sum.lo * scale + kFractionShifter));
-    // At most 2^8 from 2^31, in units of 2^-32: within 2^-24 ulp of a
-    // half-way point, give or take the rounding of 2^-33. So a pair that is
-    // not in doubt lies more than 2^-25 ulp from every half-way point,
-    // farther than the true value lies from the pair. The interval is
-    // closed at both ends, as the rounding is symmetric, so that -pair is in
-    // doubt exactly when pair is, as the table of |theta| needs.
-    constexpr std::uint32_t kHalf = 0x80000000u;
-    constexpr auto kMargin = static_cast<std::uint32_t>(kRoundingDoubtUlps * 0x1p32);
-    const bool near_half_way = fraction - (kHalf - kMargin) <= 2 * kMargin;
-    return off_the_grid | near_half_way;
+inline bool rounding_test_applies(DoubleDouble pair) {
+    return low_part_within_reach(pair) && !near_binade_edge(pair.hi);
 }
 
 }  // namespace
