@@ -48,11 +48,12 @@ inline double binade_of(double x) {
 // last place 2^(e-89), while |lo| < 2^(e-38).
 //
 // What that counts on, rounding_test_applies below, does not always hold:
-// near the edge of a binade the sum may leave hi's, and the pairs are not
-// normalised. Checking it here would double the test's cost on every call,
-// for a few thousand of the walk's 2^33 values; instead
-// tools/find_cos_sin_hard_cases.cpp checks it at every heading and decides
-// each value where it fails with MPFR.
+// near the edge of a binade the sum may leave hi's (cosines and sines near
+// +-1, and the sine of 0), and the pairs are not normalised. Checking it
+// here would double the test's cost on every call, for some ten thousand
+// of the walk's 2^33 values; instead tools/find_cos_sin_hard_cases.cpp
+// checks it at every heading and decides each value where it fails with
+// MPFR.
 inline bool rounding_in_doubt(DoubleDouble pair) {
     const double shifted = pair.lo + binade_of(pair.hi) * 0x1.8p-37;
     const std::uint64_t remainder = std::bit_cast<std::uint64_t>(shifted);
