@@ -71,7 +71,8 @@ inline bool rounding_in_doubt(DoubleDouble pair) {
 // rounding_in_doubt's premises, from which a pair it lets through rounds as
 // the true value does: hi is a normal double no smaller than 2^-985 (so
 // that the shifter and its last place are normal too); lo is below 2^13
-// ulps of hi (lo reaches about 2^12 ulps for the cosine at heading 1); and
+// ulps of hi (over all headings lo reaches 9,832 ulps, and passes 2^13 at
+// a dozen values); and
 // hi lies more than 2^14 of its ulps from either edge of its binade, so
 // that the sum and the true value stay inside it, far from the edge, where
 // the 64-bit values lie twice as close below and twice as far apart above.
