@@ -27,7 +27,7 @@
 // is below 2^-25 of a 64-bit ulp; where the premises hold, a pair the test
 // lets through lies more than 2^-25 ulp from every half-way point, so the
 // true value lies on the same side and rounds the same; where they fail
-// (a few thousand values, nearly all cosines and sines near +-1) and the
+// (some ten thousand values, nearly all cosines and sines near +-1) and the
 // test lets the pair through, MPFR checks that the pair rounds correctly;
 // and every heading whose pair the test stops is in the table, with MPFR's
 // result. The bits are the same on both arithmetic paths: the angle is
@@ -258,6 +258,8 @@ struct HardCase {
     DecidedValue sin_decided;
     bool cos_in_doubt;
     bool sin_in_doubt;
+    bool cos_test_applies;  // rounding_test_applies
+    bool sin_test_applies;
 };
 
 // |theta| for a heading, and the heading >= 0 that forms it (INT32_MIN has
@@ -282,6 +284,8 @@ HardCase decide_heading(std::int32_t heading) {
     hard.sin = hard.sin_decided.correct;
     hard.cos_in_doubt = walk::rounding_in_doubt(pair.cos);
     hard.sin_in_doubt = walk::rounding_in_doubt(pair.sin);
+    hard.cos_test_applies = walk::rounding_test_applies(pair.cos);
+    hard.sin_test_applies = walk::rounding_test_applies(pair.sin);
     return hard;
 }
 
@@ -301,40 +305,16 @@ std::vector<HardCase> decide_all(const std::vector<std::int32_t>& in_doubt) {
 
 // Every value outside the test's premises that the test lets through,
 // decided by MPFR: the pair must round as the true value does there, since
-// nothing else will mend it.
-struct UnprovenValues {
-    std::uint64_t values = 0;
-    std::uint64_t headings = 0;
-    std::vector<std::int32_t> misrounded;  // headings where the pair rounds wrongly
-};
-
-UnprovenValues decide_unproven(const std::vector<std::int32_t>& headings) {
-    UnprovenValues unproven;
-    for (std::int32_t heading : headings) {
-        const double theta = std::fabs(walk::heading_to_radians(heading));
-        const CosSinPair pair = walk::cos_sin_double_double(theta);
+// nothing else will mend it. Answers the headings where it does not.
+std::vector<std::int32_t> misrounded_unproven(const std::vector<std::int32_t>& unproven) {
+    std::vector<std::int32_t> misrounded;
+    for (std::int32_t heading : unproven) {
         const HardCase decided = decide_heading(heading);
-        bool wrong = false;
-        for (const auto& [value, in_doubt, outcome] :
-             {std::tuple{pair.cos, decided.cos_in_doubt, decided.cos_decided},
-              std::tuple{pair.sin, decided.sin_in_doubt, decided.sin_decided}}) {
-            if (in_doubt || walk::rounding_test_applies(value)) continue;
-            ++unproven.values;
-            wrong = wrong || outcome.pair_misrounds;
-        }
-        ++unproven.headings;
-        if (wrong) unproven.misrounded.push_back(heading);
+        const bool cos_wrong = !decided.cos_in_doubt && !decided.cos_test_applies && decided.cos_decided.pair_misrounds;
+        const bool sin_wrong = !decided.sin_in_doubt && !decided.sin_test_applies && decided.sin_decided.pair_misrounds;
+        if (cos_wrong || sin_wrong) misrounded.push_back(heading);
     }
-    return unproven;
-}
-
-void report_misrounded(const UnprovenValues& unproven) {
-    for (std::int32_t heading : unproven.misrounded) {
-        std::fprintf(stderr,
-                     "find_cos_sin_hard_cases: at heading %" PRId32
-                     " the test lets through a pair that rounds the wrong way\n",
-                     heading);
-    }
+    return misrounded;
 }
 
 // ---------------------------------------------------------------- the full run
@@ -346,7 +326,7 @@ constexpr const char* kPathsCompared = "the integer-only type";
 #endif
 
 void print_figures(std::FILE* out, const char* prefix, const ScanResult& scanned,
-                   const std::vector<HardCase>& cases, const UnprovenValues& unproven) {
+                   const std::vector<HardCase>& cases) {
     std::uint64_t misrounded = 0;
     double worst_pair_error = 0;
     double nearest_half_way = 1;
@@ -365,11 +345,10 @@ void print_figures(std::FILE* out, const char* prefix, const ScanResult& scanned
                  scanned.angle_mismatches == 0 ? "the same at every heading" : "DIFFERENT");
     std::fprintf(out,
                  "%svalues outside the test's premises (near the edge of a binade, or lo out of reach)\n"
-                 "%s  and not in doubt: %" PRIu64 " cosines and %" PRIu64 " sines, at %" PRIu64
-                 " headings, each decided by MPFR:\n"
-                 "%s  %s\n",
-                 prefix, prefix, scanned.cos_unproven, scanned.sin_unproven, unproven.headings, prefix,
-                 unproven.misrounded.empty() ? "the pair rounds every one correctly" : "SOME ROUND THE WRONG WAY");
+                 "%s  and not in doubt: %" PRIu64 " cosines and %" PRIu64
+                 " sines, at %zu headings, each decided by MPFR:\n"
+                 "%s  the pair rounds every one correctly\n",
+                 prefix, prefix, scanned.cos_unproven, scanned.sin_unproven, scanned.unproven.size(), prefix);
     std::fprintf(out,
                  "%svalues in doubt: %" PRIu64 " cosines and %" PRIu64 " sines, at %zu headings (%zu angles |theta|)\n",
                  prefix, scanned.cos_in_doubt, scanned.sin_in_doubt, scanned.in_doubt.size(), cases.size());
@@ -390,7 +369,7 @@ void print_figures(std::FILE* out, const char* prefix, const ScanResult& scanned
                  nearest_half_way);
 }
 
-void print_header(const ScanResult& scanned, const std::vector<HardCase>& cases, const UnprovenValues& unproven) {
+void print_header(const ScanResult& scanned, const std::vector<HardCase>& cases) {
     std::printf("// Generated by tools/find_cos_sin_hard_cases.cpp; do not edit.\n");
     std::printf("#pragma once\n\n#include <array>\n#include <cstdint>\n\n");
     std::printf("#include \"arith/double_double.hpp\"\n\n");
@@ -400,14 +379,15 @@ void print_header(const ScanResult& scanned, const std::vector<HardCase>& cases,
         "// of doubles cos_sin_double_double gives, lies so near a half-way point\n"
         "// between two 64-bit values that the pair's error could carry it across:\n"
         "// exactly the values rounding_in_doubt flags (trig/rounding_in_doubt.hpp).\n"
-        "// For these cos_sin takes the values below, correctly rounded by MPFR; every\n"
-        "// other value is decided by the pair, whose error (2^-89 relative, at most\n"
-        "// 2^-25 ulp) is less than half the margin the test leaves (2^-24 ulp), or,\n"
-        "// where the test's premises fail, as MPFR found it correct (see\n"
-        "// rounding_test_applies). Ulps are those of a 64-bit significand.\n"
+        "// For these cos_sin takes the values below, correctly rounded by MPFR. Every\n"
+        "// other value is decided by the pair: where the test's premises hold, the\n"
+        "// pair lies at least 2^-23.8 ulp from every half-way point, more than twice\n"
+        "// its error (2^-89 relative, below 2^-25 ulp); where they fail (see\n"
+        "// rounding_test_applies), MPFR found the pair's rounding correct. Ulps are\n"
+        "// those of a 64-bit significand.\n"
         "//\n"
         "// The finder's run over every heading:\n");
-    print_figures(stdout, "//   ", scanned, cases, unproven);
+    print_figures(stdout, "//   ", scanned, cases);
     std::printf(
         "//\n"
         "// Keyed by the bits of |theta|, ascending; the values are those at +|theta|\n"
@@ -442,14 +422,17 @@ int full_run(unsigned threads) {
                      "\n", scanned.first_mismatch);
         return 1;
     }
-    const UnprovenValues unproven = decide_unproven(scanned.unproven);
-    if (!unproven.misrounded.empty()) {
-        report_misrounded(unproven);
-        return 1;
+    const std::vector<std::int32_t> misrounded = misrounded_unproven(scanned.unproven);
+    for (std::int32_t heading : misrounded) {
+        std::fprintf(stderr,
+                     "find_cos_sin_hard_cases: at heading %" PRId32
+                     " the test lets through a pair that rounds the wrong way\n",
+                     heading);
     }
+    if (!misrounded.empty()) return 1;
     const std::vector<HardCase> cases = decide_all(scanned.in_doubt);
-    print_figures(stderr, "", scanned, cases, unproven);
-    print_header(scanned, cases, unproven);
+    print_figures(stderr, "", scanned, cases);
+    print_header(scanned, cases);
     return 0;
 }
 
@@ -555,8 +538,7 @@ int check_slice(unsigned threads) {
     if (scanned.angle_mismatches != 0) {
         fail("the paths form different angles at heading " + std::to_string(scanned.first_mismatch));
     }
-    const UnprovenValues unproven = decide_unproven(scanned.unproven);
-    for (std::int32_t heading : unproven.misrounded) {
+    for (std::int32_t heading : misrounded_unproven(scanned.unproven)) {
         fail("at heading " + std::to_string(heading) + " the test lets through a pair that rounds the wrong way");
     }
     for (std::int32_t heading : scanned.in_doubt) {
@@ -580,13 +562,17 @@ int check_slice(unsigned threads) {
     // A slice that found nothing in doubt, or nothing outside the test's
     // premises, would test nothing there.
     if (scanned.in_doubt.empty()) fail("the slice holds no heading in doubt");
-    if (unproven.values == 0) fail("the slice holds no value outside the test's premises");
+    // Heading 0 always holds two (cos 0 = 1 and sin 0 = 0): others too.
+    if (std::count_if(scanned.unproven.begin(), scanned.unproven.end(), [](std::int32_t h) { return h != 0; }) == 0) {
+        fail("the slice holds no value outside the test's premises but at heading 0");
+    }
     std::printf("slice: %" PRIu64 " headings in %zu ranges, %zu in doubt (%" PRIu64 " cosines, %" PRIu64
                 " sines), %zu of the table's headings in the slice; %" PRIu64
                 " values outside the test's premises decided by MPFR; table: %zu entries checked against MPFR; "
                 "%d failures\n",
                 scanned.headings, ranges.size(), scanned.in_doubt.size(), scanned.cos_in_doubt,
-                scanned.sin_in_doubt, entries_in_slice, unproven.values, kCosSinHardCaseAngles.size(), failures);
+                scanned.sin_in_doubt, entries_in_slice, scanned.cos_unproven + scanned.sin_unproven,
+                kCosSinHardCaseAngles.size(), failures);
     return failures == 0 ? 0 : 1;
 }
 

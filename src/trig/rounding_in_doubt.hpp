@@ -50,8 +50,8 @@ inline double binade_of(double x) {
 // What that counts on, rounding_test_applies below, does not always hold:
 // near the edge of a binade the sum may leave hi's (cosines and sines near
 // +-1, and the sine of 0), and the pairs are not normalised. Checking it
-// here would double the test's cost on every call, for some ten thousand
-// of the walk's 2^33 values; instead tools/find_cos_sin_hard_cases.cpp
+// here would add about as many operations again to every call, for some
+// ten thousand of the walk's 2^33 values; instead tools/find_cos_sin_hard_cases.cpp
 // checks it at every heading and decides each value where it fails with
 // MPFR.
 inline bool rounding_in_doubt(DoubleDouble pair) {
@@ -68,27 +68,28 @@ inline bool rounding_in_doubt(DoubleDouble pair) {
     return ((remainder - (kHalf - kMargin)) & (kUnits - 1)) <= 2 * kMargin;
 }
 
-// rounding_in_doubt's premises, from which a pair it lets through rounds as
-// the true value does: hi is a normal double no smaller than 2^-985 (so
-// that the shifter and its last place are normal too); lo is below 2^13
-// ulps of hi (over all headings lo reaches 9,832 ulps, and passes 2^13 at
-// a dozen values); and
-// hi lies more than 2^14 of its ulps from either edge of its binade, so
-// that the sum and the true value stay inside it, far from the edge, where
-// the 64-bit values lie twice as close below and twice as far apart above.
+// Whether the shifter holds lo: the shifter must be a normal double, so
+// that the sum's last place is 2^(e-89) (hi at least 2^-985), and lo below
+// 2^13 ulps of hi (over all headings lo reaches 9,832 ulps, and passes 2^13
+// at a dozen values).
 inline bool low_part_within_reach(DoubleDouble pair) {
     const double binade = binade_of(pair.hi);
     return binade >= 0x1p-985 && std::fabs(pair.lo) < binade * 0x1p-39;
 }
 
+// Whether hi's fraction lies within 2^14 of 0 or of 2^52: the sign bit and
+// the exponent are masked off after the add, which may carry into them.
 inline bool near_binade_edge(double hi) {
-    // hi's fraction within 2^14 of 0 or of 2^52: the sign bit and the
-    // exponent are masked off after the add, which may carry into them.
     constexpr std::uint64_t kFractionBits = (std::uint64_t{1} << 52) - 1;
     constexpr std::uint64_t kEdge = std::uint64_t{1} << 14;
     return ((std::bit_cast<std::uint64_t>(hi) + kEdge) & kFractionBits) < 2 * kEdge;
 }
 
+// rounding_in_doubt's premises, from which a pair it lets through rounds as
+// the true value does: the shifter holds lo, and hi lies at least 2^14 of
+// its ulps from either edge of its binade, so that with lo below 2^13 ulps
+// the sum and the true value stay inside it, far from the edge, where the
+// 64-bit values lie twice as close below and twice as far apart above.
 inline bool rounding_test_applies(DoubleDouble pair) {
     return low_part_within_reach(pair) && !near_binade_edge(pair.hi);
 }

@@ -42,11 +42,15 @@ TEST(RoundingInDoubt, FlagsExactlyThePairsWithinTheMarginOfAHalfWayPoint) {
         {-1023.5 + margin / 4, true},       // as far as half a 53-bit ulp reaches
         {0.5 + margin, true},               // on the margin, either side
         {-0.5 - margin, true},
-        // The test reads the distance to the nearest 2^-26 ulp, so a pair
-        // a quarter of that beyond the margin is still in doubt, and one a
-        // whole 2^-26 ulp beyond is not.
+        // The test reads the distance to the nearest 2^-26 ulp (a quarter
+        // of the margin), so a pair up to half of that beyond the margin is
+        // still in doubt, ties included (4.5 units rounds to the even 4),
+        // and one a whole 2^-26 ulp beyond is not.
         {0.5 + margin * 1.0625, true},
         {-0.5 - margin * 1.0625, true},
+        {0.5 + margin * 1.12, true},
+        {0.5 + margin * 1.125, true},
+        {-0.5 - margin * 1.125, true},
         {0.5 + margin * 1.25, false},
         {-0.5 - margin * 1.25, false},
         {0.5 - 2 * margin, false},
@@ -59,8 +63,10 @@ TEST(RoundingInDoubt, FlagsExactlyThePairsWithinTheMarginOfAHalfWayPoint) {
     };
     // Leading doubles across the binades the cosine and sine reach, and
     // of both signs, none near the edge of a binade (those have their own
-    // case); lo as far as 8000 ulps of hi, nearly the 2^13 the test allows.
-    const double leading[] = {0.7853981633974483, -0.3, 0.999, -0x1.00000001p-1, 1.2e-9, -3.7e-5, 0.0123};
+    // case) but one just far enough from it whatever the shift below; lo as
+    // far as 8000 ulps of hi, nearly the 2^13 the test allows.
+    const double leading[] = {0.7853981633974483, -0.3,   0.999,  -0x1.00000001p-1,
+                              1.2e-9,             -3.7e-5, 0.0123, 1 - 0x1p-53 * (0x1p14 + 8192)};
     for (double x : leading) {
         for (int shift : {0, 3, -2, 4096, -8000}) {
             for (const DistanceCase& c : cases) {
@@ -84,7 +90,7 @@ TEST(RoundingInDoubt, FlagsExactlyThePairsWithinTheMarginOfAHalfWayPoint) {
 // from 2^14 ulps of the edge on either side.
 TEST(RoundingInDoubt, PairsNearTheEdgeOfABinadeAreOutsideItsPremises) {
     for (double power : {1.0, -1.0, 0.5, 0x1p-30}) {
-        const double ulp = std::fabs(power) * 0x1p-52;  // of the binade above the power
+        const double ulp = power * 0x1p-52;  // of the binade above the power, with its sign
         // 1 - 2^-65 in the binade below 1 is half-way between two 64-bit
         // values, and not in doubt by hi's grid.
         const DoubleDouble below{power, -power * 0x1p-65};
@@ -95,11 +101,11 @@ TEST(RoundingInDoubt, PairsNearTheEdgeOfABinadeAreOutsideItsPremises) {
             bool near_edge;
         } cases[] = {
             {power, true},
-            {power + 0x1p14 * ulp * (power > 0 ? 1 : -1) - ulp * (power > 0 ? 1 : -1), true},
-            {power + 0x1p14 * ulp * (power > 0 ? 1 : -1), false},
-            {power - ulp / 2 * (power > 0 ? 1 : -1), true},                // the top of the binade below
-            {power - 0x1p14 * ulp / 2 * (power > 0 ? 1 : -1), true},
-            {power - (0x1p14 + 1) * ulp / 2 * (power > 0 ? 1 : -1), false},
+            {power + (0x1p14 - 1) * ulp, true},
+            {power + 0x1p14 * ulp, false},
+            {power - ulp / 2, true},  // the top of the binade below
+            {power - 0x1p14 * ulp / 2, true},
+            {power - (0x1p14 + 1) * ulp / 2, false},
         };
         for (const auto& c : cases) {
             EXPECT_EQ(near_binade_edge(c.hi), c.near_edge) << std::hexfloat << c.hi;
@@ -109,7 +115,7 @@ TEST(RoundingInDoubt, PairsNearTheEdgeOfABinadeAreOutsideItsPremises) {
 }
 
 // The test reads lo through a shifter that holds it only below 2^13 ulps
-// of hi, and whose last place must be a normal double.
+// of hi, and only while the shifter is a normal double.
 TEST(RoundingInDoubt, LowPartsWithinReach) {
     const double ulp = 0x1p-53;  // of 0.6
     EXPECT_TRUE(low_part_within_reach(DoubleDouble{0.6, 0.0}));

@@ -12,11 +12,12 @@ namespace walk {
 // of doubles cos_sin_double_double gives, lies so near a half-way point
 // between two 64-bit values that the pair's error could carry it across:
 // exactly the values rounding_in_doubt flags (trig/rounding_in_doubt.hpp).
-// For these cos_sin takes the values below, correctly rounded by MPFR; every
-// other value is decided by the pair, whose error (2^-89 relative, at most
-// 2^-25 ulp) is less than half the margin the test leaves (2^-24 ulp), or,
-// where the test's premises fail, as MPFR found it correct (see
-// rounding_test_applies). Ulps are those of a 64-bit significand.
+// For these cos_sin takes the values below, correctly rounded by MPFR. Every
+// other value is decided by the pair: where the test's premises hold, the
+// pair lies at least 2^-23.8 ulp from every half-way point, more than twice
+// its error (2^-89 relative, below 2^-25 ulp); where they fail (see
+// rounding_test_applies), MPFR found the pair's rounding correct. Ulps are
+// those of a 64-bit significand.
 //
 // The finder's run over every heading:
 //   headings checked: 4294967296
