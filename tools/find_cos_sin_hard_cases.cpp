@@ -49,7 +49,6 @@
 #include <random>
 #include <string>
 #include <thread>
-#include <tuple>
 #include <vector>
 
 #include "arith/portable_extended.hpp"
