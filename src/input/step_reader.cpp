@@ -113,9 +113,7 @@ void StepReader::skip_whitespace() {
         if (is_blank(c)) {
             advance();
         } else if (c == '\n') {
-            advance();
-            ++line_;
-            line_start_ = data_offset_ + pos_;
+            pass_line_feed();
         } else {
             return;
         }
@@ -130,9 +128,7 @@ void StepReader::skip_whitespace_in_hand() {
         if (is_blank(c) || c == kCarriageReturn) {
             advance();
         } else if (c == '\n') {
-            advance();
-            ++line_;
-            line_start_ = data_offset_ + pos_;
+            pass_line_feed();
         } else {
             return;
         }

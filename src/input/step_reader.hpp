@@ -105,6 +105,12 @@ private:
     void make_buffer();
     int peek();
     void advance() { ++pos_; }
+    // Moves past a line feed: the next line starts after it.
+    void pass_line_feed() {
+        advance();
+        ++line_;
+        line_start_ = data_offset_ + pos_;
+    }
     bool refill();
     void skip_whitespace();
     bool read_number(std::int32_t& value);
