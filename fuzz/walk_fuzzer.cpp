@@ -6,7 +6,8 @@
 //   status, expectation and position; and so does the walk's loop over
 //   the records, in runs of varying limits, with each way of classifying
 //   a chunk;
-// - the walk, in both its compiled copies, stops where the reference says
+// - the walk, on every path (its compiled copies, and in blocks on one
+//   thread and on two), stops where the reference says
 //   it must: at the first 0,0 record (completed, with a report of two plain
 //   decimal lines, at the very position a plain walk of the reference's
 //   records reaches), or at the reference's first failure (not completed,
@@ -30,6 +31,7 @@
 #include "support/plain_walk.hpp"
 #include "support/reader_transcript.hpp"
 #include "support/reference_reader.hpp"
+#include "support/walk_paths.hpp"
 #include "cli/report.hpp"
 #include "input/step_reader.hpp"
 #include "walk/walk.hpp"
@@ -168,7 +170,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!difference.empty()) finding("readers differ at " + difference);
     check_loop_paths(bytes, slow_calls);
 
-    check_walk(bytes, slow_calls, walk::follow_steps, "follow_steps");
-    check_walk(bytes, slow_calls, walk::follow_steps_everywhere, "follow_steps_everywhere");
+    for (const auto& [name, walk_function] : walk::reference::kWalkPaths) {
+        check_walk(bytes, slow_calls, walk_function, name);
+    }
     return 0;
 }

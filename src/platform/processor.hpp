@@ -3,8 +3,9 @@
 // platform: what this processor can do, asked once per run. Every part of
 // the program that has a copy compiled for newer processors asks here, and
 // nowhere else. Also in this room: zeroed memory from the system
-// (zeroed_pages.hpp) and the system's own reason for a failed call
-// (system_error.hpp). This room uses no other room.
+// (zeroed_pages.hpp), the system's own reason for a failed call
+// (system_error.hpp), and how many processors the process may run on
+// (usable_processors.hpp). This room uses no other room.
 //
 // On x86-64 with GCC or Clang two pieces are compiled a second time for
 // newer processors and picked at run time, giving the same bits faster:

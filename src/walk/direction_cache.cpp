@@ -32,10 +32,8 @@ void DirectionCacheDeleter::operator()(DirectionCache* cache) const {
 DirectionCachePtr make_direction_cache() { return empty_cache_in(allocate_zeroed_pages(sizeof(DirectionCache))); }
 
 CosSin remember_direction(DirectionCache& cache, std::int32_t heading) {
-    DirectionSlot& slot = cache.slots[direction_slot_index(heading)];
     const CosSin direction = cos_sin(heading_to_radians(heading));
-    slot.tag = direction_tag(heading);
-    slot.direction = split_direction(direction);
+    remember_computed_direction(cache, heading, direction);
     return direction;
 }
 

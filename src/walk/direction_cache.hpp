@@ -74,8 +74,15 @@ inline const SplitDirection* cached_direction(const DirectionCache& cache, std::
     return slot.tag == direction_tag(heading) ? &slot.direction : nullptr;
 }
 
-// Computes the pair for `heading` and remembers it, evicting whatever
-// shared its slot.
+// Remembers `direction`, computed for `heading`, evicting whatever shared
+// its slot.
+inline void remember_computed_direction(DirectionCache& cache, std::int32_t heading, const CosSin& direction) {
+    DirectionSlot& slot = cache.slots[direction_slot_index(heading)];
+    slot.tag = direction_tag(heading);
+    slot.direction = split_direction(direction);
+}
+
+// Computes the pair for `heading` and remembers it.
 CosSin remember_direction(DirectionCache& cache, std::int32_t heading);
 
 // Whether the heading after this turn stays within the band of headings the

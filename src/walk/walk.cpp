@@ -1,18 +1,18 @@
 #include "walk/walk.hpp"
 
+#include <atomic>
+
 #include "arith/extended_precision_scope.hpp"
 #include "input/fast/wide_chunk_masks.hpp"
 #include "platform/processor.hpp"
+#include "platform/usable_processors.hpp"
 #include "walk/direction_cache.hpp"
 #include "walk/heading_angle.hpp"
 #include "walk/record_loop.hpp"
+#include "walk/step_block.hpp"
+#include "walk/walk_in_blocks.hpp"
 
 namespace walk {
-
-double move_along(double coordinate, std::int32_t distance, Extended factor) {
-    Extended moved = extended_mul(extended_from_int32(distance), factor);
-    return extended_to_double(extended_add(moved, extended_from_double(coordinate)));
-}
 
 Position take_step(Position from, std::int32_t heading, std::int32_t distance) {
     const CosSin direction = cos_sin(heading_to_radians(heading));
@@ -20,20 +20,9 @@ Position take_step(Position from, std::int32_t heading, std::int32_t distance) {
                     move_along(from.y, distance, direction.sin)};
 }
 
-std::int32_t turn_clockwise(std::int32_t heading, std::int32_t turn) {
-    std::uint32_t wrapped = static_cast<std::uint32_t>(heading) - static_cast<std::uint32_t>(turn);
-    return static_cast<std::int32_t>(wrapped);
-}
-
 namespace {
 
-// The walk's whole state between two records.
-struct WalkState {
-    double x = 0.0;
-    double y = 0.0;
-    std::int32_t heading = kStartHeading;
-    bool last_turn_in_band = true;  // the last turn stayed within the cache's band (see turn_stays_in_cache_band)
-};
+std::atomic<WalkThreads> forced_threads{WalkThreads::by_machine};
 
 // Takes steps until the terminator or a failure, which it leaves in `stop`
 // and answers true, or until it has read `limit` records.
@@ -42,14 +31,14 @@ struct WalkState {
 // the state held in locals, so that it stays in registers: copying it
 // through memory on every step would cost more than the step.
 template <typename Classify, typename DirectionOf>
-[[gnu::always_inline]] inline bool take_steps(StepReader& reader, WalkState& state, std::uint64_t limit,
+[[gnu::always_inline]] inline bool take_steps(StepReader& reader, WalkProgress& progress, std::uint64_t limit,
                                               StepResult& stop, Classify classify, DirectionOf direction_of) {
     // Each coordinate is its own local: kept apart, the two chains of
     // roundings run side by side; as one pair, each would wait for the other.
-    double x = state.x;
-    double y = state.y;
-    std::int32_t heading = state.heading;
-    bool last_turn_in_band = state.last_turn_in_band;
+    double x = progress.position.x;
+    double y = progress.position.y;
+    std::int32_t heading = progress.heading;
+    bool last_turn_in_band = progress.last_turn_in_band;
     const RecordsEnd end = take_records(reader, limit, stop, classify, [&](const StepRecord& record) {
         const CosSin direction = direction_of(heading, last_turn_in_band);
         x = move_along(x, record.distance, direction.cos);
@@ -57,32 +46,62 @@ template <typename Classify, typename DirectionOf>
         last_turn_in_band = turn_stays_in_cache_band(record.turn);
         heading = turn_clockwise(heading, record.turn);
     });
-    state = WalkState{x, y, heading, last_turn_in_band};
+    progress = WalkProgress{Position{x, y}, heading, last_turn_in_band};
     return end != RecordsEnd::limit;
 }
 
 CosSin computed_direction(std::int32_t heading) { return cos_sin(heading_to_radians(heading)); }
 
+// A piece of kBlockRecords records whose directions the cache lacked this
+// often goes over to the blocks (walk_in_blocks.hpp), which compute them
+// several at once and, with a second processor, on both.
+inline constexpr std::size_t kMissesWorthBlocks = kBlockRecords / 16;
+
 // The whole walk, with chunks of text classified by `classify`.
+//
+// A walk takes its first records one at a time as it reads them, with
+// directions computed: a short walk is over before anything else could pay
+// for itself. A longer one makes a cache of directions and goes on a piece
+// at a time, still one record at a time: a walk that finds its directions
+// in the cache runs fastest so, the reading overlapped with the chains of
+// roundings. Once a piece misses the cache often, the rest of the walk goes
+// in blocks, on two threads where the process may use two processors.
 template <typename Classify>
 [[gnu::always_inline]] inline WalkOutcome follow_steps_classified(StepReader& reader, Classify classify) {
-    WalkState state;
+    WalkProgress progress;
     WalkOutcome outcome;
-    const auto computed = [](std::int32_t heading, bool) { return computed_direction(heading); };
-    bool finished = take_steps(reader, state, kStepsBeforeCaching, outcome.stop, classify, computed);
-    if (!finished) {
+    const WalkThreads forced = forced_threads.load(std::memory_order_relaxed);
+    DirectionCachePtr cache;
+    bool finished = false;
+    if (forced != WalkThreads::by_machine) {
+        cache = make_direction_cache();
+        finished = walk_in_blocks(reader, progress, cache.get(), forced == WalkThreads::two, outcome.stop);
+    } else {
+        const auto computed = [](std::int32_t heading, bool) { return computed_direction(heading); };
+        finished = take_steps(reader, progress, kStepsBeforeCaching, outcome.stop, classify, computed);
         // Without memory for a cache the walk goes on computing every
         // direction: slower, the same digits.
-        if (DirectionCachePtr cache = make_direction_cache()) {
-            take_steps(reader, state, kNoStepLimit, outcome.stop, classify,
-                       [&cache](std::int32_t heading, bool last_turn_in_band) {
-                           return last_turn_in_band ? direction_for(*cache, heading) : computed_direction(heading);
-                       });
-        } else {
-            take_steps(reader, state, kNoStepLimit, outcome.stop, classify, computed);
+        if (!finished) cache = make_direction_cache();
+    }
+    while (!finished) {
+        std::size_t misses = 0;
+        finished = take_steps(reader, progress, kBlockRecords, outcome.stop, classify,
+                              [&cache, &misses](std::int32_t heading, bool last_turn_in_band) {
+                                  if (cache && last_turn_in_band) {
+                                      if (const SplitDirection* cached = cached_direction(*cache, heading)) {
+                                          return joined_direction(*cached);
+                                      }
+                                      ++misses;
+                                      return remember_direction(*cache, heading);
+                                  }
+                                  ++misses;
+                                  return computed_direction(heading);
+                              });
+        if (!finished && misses >= kMissesWorthBlocks) {
+            finished = walk_in_blocks(reader, progress, cache.get(), usable_processor_count() >= 2, outcome.stop);
         }
     }
-    outcome.position = Position{state.x, state.y};
+    outcome.position = progress.position;
     return outcome;
 }
 
@@ -95,6 +114,8 @@ template <typename Classify>
 #endif
 
 }  // namespace
+
+void force_walk_threads(WalkThreads threads) { forced_threads.store(threads, std::memory_order_relaxed); }
 
 WalkOutcome follow_steps_everywhere(StepReader& reader) {
     ExtendedPrecisionScope precision;

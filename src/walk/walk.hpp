@@ -3,7 +3,9 @@
 // walk: follows the records from the origin. The heading's angle
 // (heading_angle.hpp), the cosine and sine of recent headings
 // (direction_cache.hpp), the loop over the records (record_loop.hpp), the
-// walk itself, and the same walk showing every step to a watcher
+// walk itself, the same walk in blocks of records, on one thread or two
+// (walk_in_blocks.cpp says what runs where; block_stages.hpp holds the
+// stages), and the same walk showing every step to a watcher
 // (watched_walk.hpp). This room uses input/, input/fast/, trig/, arith/ and
 // platform/.
 
@@ -26,8 +28,12 @@ struct Position {
 inline constexpr std::int32_t kStartHeading = 90;
 
 // coordinate + distance * factor: the product and the sum rounded to the
-// extended precision, the result stored as a double.
-double move_along(double coordinate, std::int32_t distance, Extended factor);
+// extended precision, the result stored as a double. Inline: the walk's
+// loops call it twice a record.
+inline double move_along(double coordinate, std::int32_t distance, Extended factor) {
+    Extended moved = extended_mul(extended_from_int32(distance), factor);
+    return extended_to_double(extended_add(moved, extended_from_double(coordinate)));
+}
 
 // Walks `distance` along `heading` from `from`, computing the direction
 // afresh.
@@ -35,7 +41,10 @@ Position take_step(Position from, std::int32_t heading, std::int32_t distance);
 
 // The heading after a clockwise turn, wrapping modulo 2^32 like 32-bit
 // two's complement; it is never reduced modulo 360.
-std::int32_t turn_clockwise(std::int32_t heading, std::int32_t turn);
+inline std::int32_t turn_clockwise(std::int32_t heading, std::int32_t turn) {
+    std::uint32_t wrapped = static_cast<std::uint32_t>(heading) - static_cast<std::uint32_t>(turn);
+    return static_cast<std::int32_t>(wrapped);
+}
 
 struct WalkOutcome {
     Position position;
@@ -54,6 +63,18 @@ struct WalkOutcome {
 // (arith/extended_precision_scope.hpp). move_along and take_step above leave
 // that to their caller.
 WalkOutcome follow_steps(StepReader& reader);
+
+// How a walk is spread over threads. By default the machine decides
+// (by_machine): a walk that keeps missing its cache of directions goes on
+// in blocks, on two threads where the process may use two or more
+// processors (see follow_steps_classified in walk.cpp). The others are for
+// tests, which must see each path whatever the machine: every walk from
+// the first record in blocks, on one thread or on two.
+enum class WalkThreads { by_machine, one, two };
+
+// Sets how every later walk of the process is spread over threads. For
+// tests: walk itself never calls it, so only the machine decides.
+void force_walk_threads(WalkThreads threads);
 
 // follow_steps as compiled for every processor of the target. follow_steps
 // takes a copy compiled for AVX2 and BMI2 where the processor has them;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "support/walk_paths.hpp"
 #include "walk/walk.hpp"
 
 #if defined(WALK_NATIVE_EXTENDED) && __has_include(<fpu_control.h>)
@@ -109,16 +110,16 @@ TEST(ExtendedPrecisionScope, WalksGiveTheSameBitsWhateverTheCallersControlWord) 
             set_control_word(foreign);
             // The walk is one whose digits this control word changes...
             ASSERT_NE(stepped_plainly(text), expected) << c.name << ", walk of " << text.size() << " bytes";
-            // ...yet both copies of the walk give the bits of the default.
-            const Bits got = followed(text, follow_steps);
-            const fpu_control_t after = control_word();
-            const Bits got_everywhere = followed(text, follow_steps_everywhere);
-            const fpu_control_t after_everywhere = control_word();
-            set_control_word(_FPU_DEFAULT);
-            EXPECT_EQ(got, expected) << c.name << ", walk of " << text.size() << " bytes";
-            EXPECT_EQ(got_everywhere, expected) << c.name << ", walk of " << text.size() << " bytes";
-            EXPECT_EQ(after, foreign) << c.name << ": the caller's control word is put back";
-            EXPECT_EQ(after_everywhere, foreign) << c.name << ": the caller's control word is put back";
+            // ...yet every path of the walk gives the bits of the default,
+            // the one whose second thread starts with the caller's word too.
+            for (const auto& [name, walk_function] : reference::kWalkPaths) {
+                set_control_word(foreign);
+                const Bits got = followed(text, walk_function);
+                const fpu_control_t after = control_word();
+                set_control_word(_FPU_DEFAULT);
+                EXPECT_EQ(got, expected) << name << ", " << c.name << ", walk of " << text.size() << " bytes";
+                EXPECT_EQ(after, foreign) << name << ", " << c.name << ": the caller's control word is put back";
+            }
         }
     }
 }

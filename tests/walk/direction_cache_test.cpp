@@ -14,6 +14,7 @@
 #include "walk/heading_angle.hpp"
 #include "walk/walk.hpp"
 #include "support/plain_walk.hpp"
+#include "support/walk_paths.hpp"
 
 namespace walk {
 namespace {
@@ -170,11 +171,13 @@ TEST_P(CachedWalk, PrintsTheSameDigitsAsWithoutTheCache) {
         records.push_back({distance, turn});
     }
     std::string text = reference::step_file_text(records);
-    StepReader reader{std::string_view(text)};
-    WalkOutcome cached = follow_steps(reader);
-    ASSERT_TRUE(cached.completed());
     Position fresh = reference::plain_walk(records);
-    EXPECT_TRUE(reference::same_position(cached.position, fresh));
+    for (const auto& [name, walk_function] : reference::kWalkPaths) {
+        StepReader reader{std::string_view(text)};
+        WalkOutcome cached = walk_function(reader);
+        ASSERT_TRUE(cached.completed()) << name;
+        EXPECT_TRUE(reference::same_position(cached.position, fresh)) << name;
+    }
 }
 
 // The walk starts without a cache and makes one after a few hundred steps;

@@ -15,6 +15,7 @@
 
 #include "support/mpfr_support.hpp"
 #include "support/plain_walk.hpp"
+#include "support/walk_paths.hpp"
 #include "input/step_reader.hpp"
 #include "walk/walk.hpp"
 
@@ -73,14 +74,18 @@ TEST(WalkMpfr, GeneratedWalksLandOnTheReferencePosition) {
     for (int walk_number = 0; walk_number < 20; ++walk_number) {
         const std::vector<StepRecord> steps = generate_walk(rng, 3000);
         const std::string text = reference::step_file_text(steps);
-        StepReader reader{std::string_view(text)};
-        const WalkOutcome outcome = follow_steps(reader);
-        ASSERT_TRUE(outcome.completed());
         const Position expected = reference_walk(steps);
-        EXPECT_TRUE(same_bits(outcome.position.x, expected.x))
-            << "walk " << walk_number << ": x " << std::hexfloat << outcome.position.x << " vs " << expected.x;
-        EXPECT_TRUE(same_bits(outcome.position.y, expected.y))
-            << "walk " << walk_number << ": y " << std::hexfloat << outcome.position.y << " vs " << expected.y;
+        for (const auto& [name, walk_function] : reference::kWalkPaths) {
+            StepReader reader{std::string_view(text)};
+            const WalkOutcome outcome = walk_function(reader);
+            ASSERT_TRUE(outcome.completed()) << name;
+            EXPECT_TRUE(same_bits(outcome.position.x, expected.x)) << name << ", walk " << walk_number << ": x "
+                                                                   << std::hexfloat << outcome.position.x << " vs "
+                                                                   << expected.x;
+            EXPECT_TRUE(same_bits(outcome.position.y, expected.y)) << name << ", walk " << walk_number << ": y "
+                                                                   << std::hexfloat << outcome.position.y << " vs "
+                                                                   << expected.y;
+        }
     }
 }
 

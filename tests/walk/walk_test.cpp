@@ -9,6 +9,7 @@
 
 #include "cli/report.hpp"
 #include "support/plain_walk.hpp"
+#include "support/walk_paths.hpp"
 
 namespace walk {
 namespace {
@@ -43,20 +44,14 @@ TEST_P(WalkTable, PrintsTheExpectedLines) {
 
 INSTANTIATE_TEST_SUITE_P(Examples, WalkTable, testing::ValuesIn(kWalkCases));
 
-// Both compiled copies of the walk (follow_steps takes the AVX2 one where the
-// processor has it), against the walk done the obvious way: a record at a
-// time through next_step, each direction computed afresh.
+// Every path of the walk (support/walk_paths.hpp), against the walk done the
+// obvious way: a record at a time through next_step, each direction
+// computed afresh.
 
-using WalkFunction = WalkOutcome (*)(StepReader&);
-const std::pair<const char*, WalkFunction> kWalkCopies[] = {
-    {"follow_steps", follow_steps},
-    {"follow_steps_everywhere", follow_steps_everywhere},
-};
-
-// Empty when both copies end as the plain walk does, to the bit.
+// Empty when every path ends as the plain walk does, to the bit.
 std::string difference_from_plain_walk(const std::string& text) {
     WalkOutcome want = reference::plain_walk_of_text(text);
-    for (const auto& [name, walk_function] : kWalkCopies) {
+    for (const auto& [name, walk_function] : reference::kWalkPaths) {
         StepReader reader{std::string_view(text)};
         WalkOutcome got = walk_function(reader);
         if (got.completed() != want.completed() || got.stop.status != want.stop.status ||
@@ -92,14 +87,35 @@ TEST(WalkCopies, StopAtATerminatorReadInsideAChunk) {
     }
 }
 
-TEST(WalkCopies, AgreeWithThePlainWalkAcrossTheCachesStart) {
+// Records whose turns jump anywhere: no two headings alike, so every
+// direction is computed, and the walk as the machine chooses it goes over
+// to blocks after its first pieces.
+std::string scattered_records(int count, std::uint64_t seed) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        seed = seed * 6364136223846793005u + 1442695040888963407u;
+        const auto turn = static_cast<std::int32_t>(static_cast<std::uint32_t>(seed >> 32));
+        text += std::to_string(static_cast<int>(seed % 1000) + 1) + "," + std::to_string(turn) + "\n";
+    }
+    return text;
+}
+
+TEST(WalkCopies, AgreeWithThePlainWalkAcrossTheCachesStartAndTheBlocksEdges) {
     // Walks of every length around the 256 steps after which the cache is
-    // made, ending at a terminator or at a fault, from a chunk or not.
+    // made, around the edges of blocks and of the ring of four blocks the
+    // two threads share, and around the first piece after which a walk
+    // that misses its cache goes over to blocks; ending at a terminator or
+    // at a fault, from a chunk or not.
     const char* const kEndings[] = {"0,0\n", "0,0", "0,0\n5,5\n", "5 ,5\n0,0\n", "", "1,\r\n2\n0,0\n"};
-    for (int count : {0, 1, 9, 100, 250, 255, 256, 257, 300, 1000, 5000}) {
+    const int kCounts[] = {0, 1, 9, 100, 250, 255, 256, 257, 300, 1000, 2047, 2048, 2049,
+                           2303, 2304, 2305, 4353, 5000, 8191, 8192, 8193, 10241};
+    for (int count : kCounts) {
         for (const char* ending : kEndings) {
-            std::string text = usual_records(count, count) + ending;
-            ASSERT_EQ(difference_from_plain_walk(text), "") << count << " records, then \"" << ending << "\"";
+            for (const std::string& records : {usual_records(count, count), scattered_records(count, count)}) {
+                std::string text = records + ending;
+                ASSERT_EQ(difference_from_plain_walk(text), "")
+                    << count << " records, then \"" << ending << "\"";
+            }
         }
     }
 }

@@ -1,0 +1,106 @@
+#include "walk/block_stages.hpp"
+
+#include <algorithm>
+
+#include "input/fast/chunk_masks.hpp"
+#include "input/fast/wide_chunk_masks.hpp"
+#include "platform/processor.hpp"
+#include "walk/heading_angle.hpp"
+#include "walk/record_loop.hpp"
+
+namespace walk {
+
+namespace {
+
+template <typename Classify>
+[[gnu::always_inline]] inline void read_block_classified(StepReader& reader, StepBlock& block, Classify classify) {
+    std::size_t count = 0;
+    const RecordsEnd end = take_records(reader, kBlockRecords, block.stop, classify, [&](const StepRecord& record) {
+        block.distance[count] = record.distance;
+        block.turn[count] = record.turn;
+        ++count;
+    });
+    block.count = count;
+    block.end = end == RecordsEnd::limit        ? BlockEnd::more
+                : end == RecordsEnd::terminator ? BlockEnd::terminator
+                                                : BlockEnd::failure;
+}
+
+#if defined(WALK_WIDE_CHUNKS)
+// Compiled for AVX2 and BMI2, as the walk's own copy (walk.cpp).
+[[WALK_WIDE_CHUNKS_TARGET]] void read_block_wide(StepReader& reader, StepBlock& block) {
+    read_block_classified(reader, block, WideChunkClassifier{});
+}
+#endif
+
+}  // namespace
+
+void read_block(StepReader& reader, StepBlock& block) {
+#if defined(WALK_WIDE_CHUNKS)
+    if (processor_features().wide_chunks) return read_block_wide(reader, block);
+#endif
+    read_block_classified(reader, block, ChunkClassifier{});
+}
+
+std::int32_t find_headings(StepBlock& block, std::int32_t heading) {
+    for (std::size_t i = 0; i < block.count; ++i) {
+        block.heading[i] = heading;
+        heading = turn_clockwise(heading, block.turn[i]);
+    }
+    return heading;
+}
+
+void look_up_directions(StepBlock& block, const DirectionCache* cache, bool& last_turn_in_band) {
+    std::size_t missing = 0;
+    for (std::size_t i = 0; i < block.count; ++i) {
+        // As in the walk one record at a time: after a turn out of the
+        // cache's band, the cache is neither asked nor taught.
+        const bool ask_cache = cache != nullptr && last_turn_in_band;
+        last_turn_in_band = turn_stays_in_cache_band(block.turn[i]);
+        if (ask_cache) {
+            if (const SplitDirection* cached = cached_direction(*cache, block.heading[i])) {
+                block.direction[i] = joined_direction(*cached);
+                continue;
+            }
+        }
+        block.missing[missing++] = static_cast<std::uint32_t>(i) | (ask_cache ? kRememberMissing : 0u);
+    }
+    block.missing_count = missing;
+}
+
+void compute_direction_batch(StepBlock& block, std::size_t batch) {
+    const std::size_t first = batch * kDirectionBatch;
+    const std::size_t count = std::min(kDirectionBatch, block.missing_count - first);
+    double angles[kDirectionBatch];
+    CosSin directions[kDirectionBatch];
+    for (std::size_t j = 0; j < count; ++j) {
+        angles[j] = heading_to_radians(block.heading[block.missing[first + j] & ~kRememberMissing]);
+    }
+    for (std::size_t j = 0; j < count; ++j) directions[j] = cos_sin(angles[j]);
+    for (std::size_t j = 0; j < count; ++j) {
+        block.direction[block.missing[first + j] & ~kRememberMissing] = directions[j];
+    }
+}
+
+void remember_missing_directions(const StepBlock& block, DirectionCache& cache) {
+    for (std::size_t j = 0; j < block.missing_count; ++j) {
+        const std::uint32_t entry = block.missing[j];
+        if ((entry & kRememberMissing) == 0) continue;
+        const std::size_t i = entry & ~kRememberMissing;
+        remember_computed_direction(cache, block.heading[i], block.direction[i]);
+    }
+}
+
+Position walk_block(const StepBlock& block, Position position) {
+    // Each coordinate is its own local, so that the two chains of roundings
+    // run side by side; the products do not wait for them.
+    double x = position.x;
+    double y = position.y;
+    for (std::size_t i = 0; i < block.count; ++i) {
+        x = move_along(x, block.distance[i], block.direction[i].cos);
+        y = move_along(y, block.distance[i], block.direction[i].sin);
+    }
+    return Position{x, y};
+}
+
+}  // namespace walk
