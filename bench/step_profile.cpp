@@ -1,12 +1,23 @@
 // step_profile: where a walk's time goes, per record, for one instruction
-// file. It reads the file four times and prints one line:
+// file. It reads the file several times and prints one line:
 //
 //   RECORDS READER_NS HIT_PERCENT COS_SIN_NS WALK_NS
+//       READ_NS HEADINGS_NS LOOK_UP_NS DIRECTIONS_NS WALK_BLOCK_NS FLOOR_NS
+//       ONE_THREAD_NS TWO_THREADS_NS
 //
 // READER_NS   the reading alone, per record (file input, through the walk's loop)
 // HIT_PERCENT share of steps whose direction the cache already held
 // COS_SIN_NS  one cos_sin(heading_to_radians(h)) call, on the file's headings
-// WALK_NS     follow_steps, the whole walk, per record
+// WALK_NS     follow_steps, the whole walk, per record, as the machine chooses
+//
+// Then the walk in blocks, stage by stage on one thread (block_stages.hpp),
+// per record: READ_NS read_block, HEADINGS_NS find_headings, LOOK_UP_NS
+// look_up_directions, DIRECTIONS_NS the batches of missing directions and
+// teaching the cache, WALK_BLOCK_NS walk_block (products and chains);
+// FLOOR_NS the two chains alone over the same records, the products already
+// made: what no walk can go below on one core. ONE_THREAD_NS and
+// TWO_THREADS_NS: follow_steps forced to walk in blocks from the first
+// record, on one thread and on two.
 //
 // With these, the walk's cost is about READER_NS + (1 - HIT) * COS_SIN_NS
 // plus a few ns of arithmetic, which predicts the effect of a faster
@@ -20,6 +31,7 @@
 #include <memory>
 #include <vector>
 
+#include "walk/block_stages.hpp"
 #include "walk/direction_cache.hpp"
 #include "walk/heading_angle.hpp"
 #include "walk/record_loop.hpp"
@@ -28,6 +40,7 @@
 #include "platform/processor.hpp"
 #include "input/step_reader.hpp"
 #include "walk/walk.hpp"
+#include "arith/extended_precision_scope.hpp"
 
 namespace {
 
@@ -70,6 +83,87 @@ std::uint64_t read_records_as_the_walk_does(walk::StepReader& reader) {
     if (walk::processor_features().wide_chunks) return read_records_wide(reader);
 #endif
     return read_records(reader, walk::ChunkClassifier{});
+}
+
+struct StageTimes {
+    double read = 0;
+    double headings = 0;
+    double look_up = 0;
+    double directions = 0;
+    double walk = 0;
+    double floor = 0;
+};
+
+// The two chains alone over a block whose products are made.
+[[gnu::noinline]] walk::Position run_chains(const walk::Extended* x_products, const walk::Extended* y_products,
+                                            std::size_t count, walk::Position position) {
+    double x = position.x;
+    double y = position.y;
+    for (std::size_t i = 0; i < count; ++i) {
+        x = walk::extended_to_double(walk::extended_add(x_products[i], walk::extended_from_double(x)));
+        y = walk::extended_to_double(walk::extended_add(y_products[i], walk::extended_from_double(y)));
+    }
+    return walk::Position{x, y};
+}
+
+// The walk in blocks on this thread, each stage timed apart.
+bool time_stages(const char* path, StageTimes& times) {
+    walk::StepReader reader(path);
+    if (!open_reader(reader, path)) return false;
+    walk::DirectionCachePtr cache = walk::make_direction_cache();
+    auto block = std::make_unique<walk::StepBlock>();
+    auto x_products = std::make_unique<walk::Extended[]>(walk::kBlockRecords);
+    auto y_products = std::make_unique<walk::Extended[]>(walk::kBlockRecords);
+    std::int32_t heading = walk::kStartHeading;
+    bool last_turn_in_band = true;
+    walk::Position walked;
+    walk::Position chained;
+    for (;;) {
+        auto start = Clock::now();
+        walk::read_block(reader, *block);
+        times.read += nanoseconds_since(start);
+        start = Clock::now();
+        heading = walk::find_headings(*block, heading);
+        times.headings += nanoseconds_since(start);
+        start = Clock::now();
+        walk::look_up_directions(*block, cache.get(), last_turn_in_band);
+        times.look_up += nanoseconds_since(start);
+        start = Clock::now();
+        const std::size_t batches = walk::direction_batch_count(*block);
+        for (std::size_t batch = 0; batch < batches; ++batch) walk::compute_direction_batch(*block, batch);
+        if (cache) walk::remember_missing_directions(*block, *cache);
+        times.directions += nanoseconds_since(start);
+        start = Clock::now();
+        walked = walk::walk_block(*block, walked);
+        times.walk += nanoseconds_since(start);
+        for (std::size_t i = 0; i < block->count; ++i) {
+            const walk::Extended distance = walk::extended_from_int32(block->distance[i]);
+            const walk::CosSin direction = walk::joined_direction(block->direction[i]);
+            x_products[i] = walk::extended_mul(distance, direction.cos);
+            y_products[i] = walk::extended_mul(distance, direction.sin);
+        }
+        start = Clock::now();
+        chained = run_chains(x_products.get(), y_products.get(), block->count, chained);
+        times.floor += nanoseconds_since(start);
+        if (block->end != walk::BlockEnd::more) break;
+    }
+    if (!(walked == chained)) {
+        std::fprintf(stderr, "step_profile: %s: the chains alone end elsewhere than the walk\n", path);
+        return false;
+    }
+    return true;
+}
+
+// follow_steps with the walk's threads forced; nanoseconds in all.
+double time_forced_walk(const char* path, walk::WalkThreads threads) {
+    walk::StepReader reader(path);
+    if (!open_reader(reader, path)) return -1;
+    walk::force_walk_threads(threads);
+    auto start = Clock::now();
+    walk::WalkOutcome outcome = walk::follow_steps(reader);
+    const double ns = nanoseconds_since(start);
+    walk::force_walk_threads(walk::WalkThreads::by_machine);
+    return outcome.completed() ? ns : -1;
 }
 
 }  // namespace
@@ -141,8 +235,23 @@ int main(int argc, char** argv) {
         }
     }
 
+    // 4. The walk in blocks, stage by stage, and on one thread and two.
+    walk::ExtendedPrecisionScope precision;
+    StageTimes stages;
+    if (!time_stages(path, stages)) return 1;
+    const double one_thread_ns = time_forced_walk(path, walk::WalkThreads::one);
+    const double two_threads_ns = time_forced_walk(path, walk::WalkThreads::two);
+    if (one_thread_ns < 0 || two_threads_ns < 0) {
+        std::fprintf(stderr, "step_profile: %s: a walk in blocks did not complete\n", path);
+        return 1;
+    }
+
     double per_record = records == 0 ? 1.0 : static_cast<double>(records);
-    std::printf("%llu %.2f %.2f %.1f %.2f\n", static_cast<unsigned long long>(records), reader_ns / per_record,
-                100.0 * static_cast<double>(hits) / per_record, cos_sin_ns, walk_ns / per_record);
+    std::printf("%llu %.2f %.2f %.1f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f\n",
+                static_cast<unsigned long long>(records), reader_ns / per_record,
+                100.0 * static_cast<double>(hits) / per_record, cos_sin_ns, walk_ns / per_record,
+                stages.read / per_record, stages.headings / per_record, stages.look_up / per_record,
+                stages.directions / per_record, stages.walk / per_record, stages.floor / per_record,
+                one_thread_ns / per_record, two_threads_ns / per_record);
     return 0;
 }

@@ -59,7 +59,7 @@ void look_up_directions(StepBlock& block, const DirectionCache* cache, bool& las
         last_turn_in_band = turn_stays_in_cache_band(block.turn[i]);
         if (ask_cache) {
             if (const SplitDirection* cached = cached_direction(*cache, block.heading[i])) {
-                block.direction[i] = joined_direction(*cached);
+                block.direction[i] = *cached;
                 continue;
             }
         }
@@ -78,7 +78,7 @@ void compute_direction_batch(StepBlock& block, std::size_t batch) {
     }
     for (std::size_t j = 0; j < count; ++j) directions[j] = cos_sin(angles[j]);
     for (std::size_t j = 0; j < count; ++j) {
-        block.direction[block.missing[first + j] & ~kRememberMissing] = directions[j];
+        block.direction[block.missing[first + j] & ~kRememberMissing] = split_direction(directions[j]);
     }
 }
 
@@ -87,7 +87,7 @@ void remember_missing_directions(const StepBlock& block, DirectionCache& cache) 
         const std::uint32_t entry = block.missing[j];
         if ((entry & kRememberMissing) == 0) continue;
         const std::size_t i = entry & ~kRememberMissing;
-        remember_computed_direction(cache, block.heading[i], block.direction[i]);
+        remember_split_direction(cache, block.heading[i], block.direction[i]);
     }
 }
 
@@ -97,8 +97,9 @@ Position walk_block(const StepBlock& block, Position position) {
     double x = position.x;
     double y = position.y;
     for (std::size_t i = 0; i < block.count; ++i) {
-        x = move_along(x, block.distance[i], block.direction[i].cos);
-        y = move_along(y, block.distance[i], block.direction[i].sin);
+        const CosSin direction = joined_direction(block.direction[i]);
+        x = move_along(x, block.distance[i], direction.cos);
+        y = move_along(y, block.distance[i], direction.sin);
     }
     return Position{x, y};
 }

@@ -33,7 +33,7 @@ DirectionCachePtr make_direction_cache() { return empty_cache_in(allocate_zeroed
 
 CosSin remember_direction(DirectionCache& cache, std::int32_t heading) {
     const CosSin direction = cos_sin(heading_to_radians(heading));
-    remember_computed_direction(cache, heading, direction);
+    remember_split_direction(cache, heading, split_direction(direction));
     return direction;
 }
 

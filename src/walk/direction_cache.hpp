@@ -74,12 +74,12 @@ inline const SplitDirection* cached_direction(const DirectionCache& cache, std::
     return slot.tag == direction_tag(heading) ? &slot.direction : nullptr;
 }
 
-// Remembers `direction`, computed for `heading`, evicting whatever shared
+// Remembers the split `direction` of `heading`, evicting whatever shared
 // its slot.
-inline void remember_computed_direction(DirectionCache& cache, std::int32_t heading, const CosSin& direction) {
+inline void remember_split_direction(DirectionCache& cache, std::int32_t heading, const SplitDirection& direction) {
     DirectionSlot& slot = cache.slots[direction_slot_index(heading)];
     slot.tag = direction_tag(heading);
-    slot.direction = split_direction(direction);
+    slot.direction = direction;
 }
 
 // Computes the pair for `heading` and remembers it.

@@ -3,9 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "arith/extended.hpp"
 #include "input/step_result.hpp"
-#include "trig/cos_sin.hpp"
+#include "walk/split_direction.hpp"
 
 namespace walk {
 
@@ -39,9 +38,10 @@ struct StepBlock {
     std::int32_t heading[kBlockRecords];
 
     // Filled by look_up_directions and then the batches: each record's
-    // cosine and sine. The indices of those the cache did not hold, each
-    // with kRememberMissing set when the cache should learn it.
-    CosSin direction[kBlockRecords];
+    // cosine and sine, split as the cache keeps them, so that a hit is a
+    // plain copy. The indices of those the cache did not hold, each with
+    // kRememberMissing set when the cache should learn it.
+    SplitDirection direction[kBlockRecords];
     std::uint32_t missing[kBlockRecords];
     std::size_t missing_count = 0;
 };

@@ -55,7 +55,7 @@ CosSin computed_direction(std::int32_t heading) { return cos_sin(heading_to_radi
 // A piece of kBlockRecords records whose directions the cache lacked this
 // often goes over to the blocks (walk_in_blocks.hpp), which compute them
 // several at once and, with a second processor, on both.
-inline constexpr std::size_t kMissesWorthBlocks = kBlockRecords / 16;
+inline constexpr std::size_t kMissesWorthBlocks = kBlockRecords / 4;
 
 // The whole walk, with chunks of text classified by `classify`.
 //
