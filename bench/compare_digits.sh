@@ -4,12 +4,16 @@
 # the reference: it shares no code with walk. walk also reads each first
 # file a second time through a named pipe, as "019.dat" may be one.
 #
-# usage: compare_digits.sh GENERATE_STEPS BASELINE_WALK WALK [RECORDS]
+# usage: compare_digits.sh GENERATE_STEPS BASELINE_WALK WALK [RECORDS [RUNNER...]]
+# A RUNNER (such as taskset -c 0, which leaves walk one processor) runs
+# walk.
 set -u
 generate=$(realpath "$1")
 baseline=$(realpath "$2")
 walk=$(realpath "$3")
 records=${4:-20000}
+shift $(($# < 4 ? $# : 4))
+runner=("$@" "$walk")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 passed=0
@@ -21,7 +25,7 @@ for shape in right compass degrees int32; do
         mkdir "$dir"
         "$generate" "$seed" "$records" "$shape" >"$dir/019.dat" || { echo "generator failed"; exit 1; }
         (cd "$dir" && "$baseline" >"$dir/baseline.out") || { echo "baseline failed on $shape seed $seed"; exit 1; }
-        (cd "$dir" && "$walk" >"$dir/walk.out")
+        (cd "$dir" && "${runner[@]}" >"$dir/walk.out")
         status=$?
         if [[ $status == 0 ]] && cmp -s "$dir/baseline.out" "$dir/walk.out"; then
             passed=$((passed + 1))
@@ -38,7 +42,7 @@ for shape in right compass degrees int32; do
     mkfifo "$pipe_dir/019.dat"
     "$generate" 1 "$records" "$shape" >"$pipe_dir/019.dat" &
     writer=$!
-    (cd "$pipe_dir" && "$walk" >"$pipe_dir/walk.out")
+    (cd "$pipe_dir" && "${runner[@]}" >"$pipe_dir/walk.out")
     status=$?
     # A walk that stopped early, or never opened the pipe, leaves the
     # writer blocked for good.

@@ -62,6 +62,18 @@ keep_open_case "three lines, the writer stays open" '10,90\n10,0\n0,0\n' '10\n9\
 keep_open_case "CRLF and blank lines after the terminator" '10,90\r\n10,0\r\n0,0\r\n\r\n  \n' '10\n9\n'
 keep_open_case "records after the terminator" '0,90\n10,0\n0,0\n5,5\n' '10\n0\n'
 
+# A walk long enough, turning anywhere at every step, that walk goes over to
+# reading blocks of records on a second thread (where it may use two
+# processors): that thread too stops at the terminator. The answer is the
+# walk's own from a regular file.
+mkdir "$work/long"
+awk 'BEGIN { srand(19); for (i = 0; i < 30000; i++)
+    printf "%d,%d\n", int(rand() * 1000) + 1, int(rand() * 4294967296) - 2147483648; print "0,0" }' \
+    >"$work/long/019.dat"
+(cd "$work/long" && "$walk" >"$work/long/walk.out")
+keep_open_case "a long walk that turns anywhere, the writer stays open" "$(cat "$work/long/019.dat")\n5,5\n" \
+    "$(sed 's/$/\\n/' "$work/long/walk.out" | tr -d '\n')"
+
 # --- the writer waits for walk's answer before it closes ----------------------
 # walk runs as a coprocess whose standard output this shell reads; this
 # shell writes the walk into the pipe, then reads the answer, and only then
