@@ -1,6 +1,6 @@
 // The cosine and sine in two lanes of SSE2, which every x86-64 processor
 // has: products by Dekker's method, as in the baseline scalar build, so the
-// same bits; the table rows read by two scalar loads.
+// same bits.
 
 #include <emmintrin.h>
 
@@ -33,7 +33,26 @@ struct Sse2Lanes {
         return ((a_hi * b_hi - product) + a_hi * b_lo + a_lo * b_hi) + a_lo * b_lo;
     }
 
-    static Double gather(const double* base, Index index) { return Double{base[index[0]], base[index[1]]}; }
+    // Rows of four doubles at `row` of `table`, as four vectors of columns.
+    static void columns_of_rows(const double* table, Index row, Double (&columns)[4]) {
+        const double* first = table + 4 * row[0];
+        const double* second = table + 4 * row[1];
+        const __m128d first_low = _mm_loadu_pd(first);
+        const __m128d first_high = _mm_loadu_pd(first + 2);
+        const __m128d second_low = _mm_loadu_pd(second);
+        const __m128d second_high = _mm_loadu_pd(second + 2);
+        columns[0] = (Double)_mm_unpacklo_pd(first_low, second_low);
+        columns[1] = (Double)_mm_unpackhi_pd(first_low, second_low);
+        columns[2] = (Double)_mm_unpacklo_pd(first_high, second_high);
+        columns[3] = (Double)_mm_unpackhi_pd(first_high, second_high);
+    }
+
+    static void store_pairs(Double cos_hi, Double cos_lo, Double sin_hi, Double sin_lo, CosSinPair* out) {
+        _mm_storeu_pd(&out[0].cos.hi, _mm_unpacklo_pd((__m128d)cos_hi, (__m128d)cos_lo));
+        _mm_storeu_pd(&out[0].sin.hi, _mm_unpacklo_pd((__m128d)sin_hi, (__m128d)sin_lo));
+        _mm_storeu_pd(&out[1].cos.hi, _mm_unpackhi_pd((__m128d)cos_hi, (__m128d)cos_lo));
+        _mm_storeu_pd(&out[1].sin.hi, _mm_unpackhi_pd((__m128d)sin_hi, (__m128d)sin_lo));
+    }
 
     static unsigned lanes_set(Mask mask) { return static_cast<unsigned>(_mm_movemask_pd((__m128d)mask)); }
 

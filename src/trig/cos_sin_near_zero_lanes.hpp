@@ -1,7 +1,7 @@
 #pragma once
 
 // sin_cos_near_zero (cos_sin_near_zero.hpp) in vector lanes: the same
-// series and the same table, its rows fetched per lane by Lanes::gather.
+// series and the same table, its rows read per lane.
 // Each lane gives the bits the scalar function gives.
 // Internal linkage throughout: see double_double_lanes.hpp.
 
@@ -29,12 +29,15 @@ inline typename Lanes::Double cos_tail_lanes(typename Lanes::Double z_squared) {
     return z_fourth * (kCos4 + z_squared * kCos6) + (z_fourth * z_fourth) * kCos8;
 }
 
-// One column of the table (0: sin.hi, 1: sin.lo, 2: cos.hi, 3: cos.lo) at
-// each lane's row.
+// The table's row for each lane, as the pairs sin(j/256) and cos(j/256):
+// Lanes::columns_of_rows reads each lane's four doubles and turns them into
+// four vectors (sin.hi, sin.lo, cos.hi, cos.lo).
 template <typename Lanes>
-inline typename Lanes::Double table_column(typename Lanes::Index row, int column) {
+inline SinCosLanes<Lanes> table_rows(typename Lanes::Index row) {
     static_assert(sizeof(SinCosRow) == 4 * sizeof(double), "a row is four doubles");
-    return Lanes::gather(&kSinCosTable[0].sin.hi + column, row * 4);
+    typename Lanes::Double columns[4];
+    Lanes::columns_of_rows(&kSinCosTable[0].sin.hi, row, columns);
+    return SinCosLanes<Lanes>{{columns[0], columns[1]}, {columns[2], columns[3]}};
 }
 
 // 0 <= angle, at most a little above pi/4, in every lane.
@@ -56,8 +59,9 @@ inline SinCosLanes<Lanes> sin_cos_near_zero_lanes(PairLanes<Lanes> angle) {
     const PairLanes<Lanes> cos_z_minus_1{-0.5 * z_squared.hi,
                                          -0.5 * z_squared.lo + cos_tail_lanes<Lanes>(z_squared_rounded)};
 
-    const PairLanes<Lanes> row_sin{table_column<Lanes>(row, 0), table_column<Lanes>(row, 1)};
-    const PairLanes<Lanes> row_cos{table_column<Lanes>(row, 2), table_column<Lanes>(row, 3)};
+    const SinCosLanes<Lanes> at_row = table_rows<Lanes>(row);
+    const PairLanes<Lanes> row_sin = at_row.sin;
+    const PairLanes<Lanes> row_cos = at_row.cos;
     const PairLanes<Lanes> sin_angle =
         sum_of_three_unnormalised<Lanes>(row_sin, mul_unnormalised<Lanes>(row_cos, sin_z),
                                          mul_unnormalised<Lanes>(row_sin, cos_z_minus_1));

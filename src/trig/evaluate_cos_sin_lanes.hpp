@@ -3,7 +3,8 @@
 // evaluate_cos_sin (evaluate_cos_sin.hpp) in vector lanes, with the
 // rounding test of each pair: included by each source file that compiles it
 // for an instruction set, which supplies `Lanes` (the vector types, the
-// product's error, the table gather, the mask of set lanes, loads). Every
+// product's error, the table's rows, the mask of set lanes, loads and
+// stores). Every
 // choice the scalar code makes by indexing or by a branch on the angle is a
 // blend here, so that no lane waits on another; only the rare fixed-point
 // reduction leaves the lanes (angle_reduction_lanes.hpp).
@@ -84,10 +85,7 @@ inline std::uint64_t cos_sin_pairs_in_lanes(const double* theta, std::size_t cou
     for (std::size_t first = 0; first < count; first += Lanes::kWidth) {
         const CosSinLanes<Lanes> lanes = evaluate_cos_sin_lanes<Lanes>(Lanes::load(theta + first));
         in_doubt |= std::uint64_t{Lanes::lanes_set(lanes.in_doubt)} << first;
-        for (int i = 0; i < Lanes::kWidth; ++i) {
-            pairs[first + static_cast<std::size_t>(i)] =
-                CosSinPair{DoubleDouble{lanes.cos.hi[i], lanes.cos.lo[i]}, DoubleDouble{lanes.sin.hi[i], lanes.sin.lo[i]}};
-        }
+        Lanes::store_pairs(lanes.cos.hi, lanes.cos.lo, lanes.sin.hi, lanes.sin.lo, pairs + first);
     }
     return in_doubt;
 }
