@@ -21,6 +21,23 @@ struct ReducedAngleLanes {
     typename Lanes::Bits quadrant;  // modulo 4
 };
 
+// The lanes of `slow_lanes` (bit i for lane i) reduced again in fixed
+// point. Out of line and cold: element by element, it would otherwise keep
+// the usual path's vectors in memory.
+template <typename Lanes>
+[[gnu::noinline, gnu::cold]] PairLanes<Lanes> reduced_in_fixed_point(PairLanes<Lanes> remainder,
+                                                                    typename Lanes::Double angle,
+                                                                    typename Lanes::Double nearest,
+                                                                    unsigned slow_lanes) {
+    for (int i = 0; i < Lanes::kWidth; ++i) {
+        if ((slow_lanes >> i & 1u) == 0) continue;
+        const DoubleDouble exact = remainder_in_fixed_point(angle[i], static_cast<std::uint64_t>(nearest[i]));
+        remainder.hi[i] = exact.hi;
+        remainder.lo[i] = exact.lo;
+    }
+    return remainder;
+}
+
 // 0 <= angle < kLargestReducibleAngle in every lane.
 template <typename Lanes>
 inline ReducedAngleLanes<Lanes> reduce_by_half_pi_lanes(typename Lanes::Double angle) {
@@ -44,15 +61,9 @@ inline ReducedAngleLanes<Lanes> reduce_by_half_pi_lanes(typename Lanes::Double a
 
     const Mask near_a_multiple = (difference.hi > splat<Lanes>(-kSmallestQuickRemainder)) &
                                  (difference.hi < splat<Lanes>(kSmallestQuickRemainder)) & ~small;
-    unsigned slow_lanes = Lanes::lanes_set(near_a_multiple);
+    const unsigned slow_lanes = Lanes::lanes_set(near_a_multiple);
     if (slow_lanes != 0) [[unlikely]] {
-        for (int i = 0; i < Lanes::kWidth; ++i) {
-            if ((slow_lanes >> i & 1u) == 0) continue;
-            const DoubleDouble exact =
-                remainder_in_fixed_point(angle[i], static_cast<std::uint64_t>(nearest[i]));
-            remainder.hi[i] = exact.hi;
-            remainder.lo[i] = exact.lo;
-        }
+        remainder = reduced_in_fixed_point<Lanes>(remainder, angle, nearest, slow_lanes);
     }
     return ReducedAngleLanes<Lanes>{remainder, quadrant};
 }

@@ -25,6 +25,7 @@ namespace {
 
 struct Avx2FmaLanes {
     static constexpr int kWidth = 4;
+    static constexpr bool kHasBlend = true;
     typedef double Double __attribute__((vector_size(32)));
     typedef std::uint64_t Bits __attribute__((vector_size(32)));
     typedef std::int64_t Mask __attribute__((vector_size(32)));
@@ -60,6 +61,12 @@ struct Avx2FmaLanes {
         Double rows[4];
         transpose(columns, rows);
         for (int i = 0; i < 4; ++i) _mm256_storeu_pd(&out[i].cos.hi, (__m256d)rows[i]);
+    }
+
+    // Per lane: where `mask` is set `if_set`, else `if_clear` (by the
+    // mask's top bit; masks here are all ones or all zeros).
+    static Double blend(Mask mask, Double if_set, Double if_clear) {
+        return (Double)_mm256_blendv_pd((__m256d)if_clear, (__m256d)if_set, (__m256d)mask);
     }
 
     static unsigned lanes_set(Mask mask) { return static_cast<unsigned>(_mm256_movemask_pd((__m256d)mask)); }

@@ -15,6 +15,7 @@ namespace {
 
 struct Sse2Lanes {
     static constexpr int kWidth = 2;
+    static constexpr bool kHasBlend = false;  // SSE4.1's blendvpd is not SSE2
     typedef double Double __attribute__((vector_size(16)));
     typedef std::uint64_t Bits __attribute__((vector_size(16)));
     typedef std::int64_t Mask __attribute__((vector_size(16)));

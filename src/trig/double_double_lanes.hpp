@@ -47,12 +47,18 @@ inline typename Lanes::Bits splat_bits(std::uint64_t value) {
 }
 
 // Per lane: where `mask` is set (all ones) `if_set`, else `if_clear`.
+// Lanes::blend where the instruction set has a blend, else bit logic.
 template <typename Lanes>
 inline typename Lanes::Double select(typename Lanes::Mask mask, typename Lanes::Double if_set,
                                      typename Lanes::Double if_clear) {
-    using Bits = typename Lanes::Bits;
-    const Bits chosen = ((Bits)mask & reinterpret_bits<Lanes>(if_set)) | (~(Bits)mask & reinterpret_bits<Lanes>(if_clear));
-    return reinterpret_double<Lanes>(chosen);
+    if constexpr (Lanes::kHasBlend) {
+        return Lanes::blend(mask, if_set, if_clear);
+    } else {
+        using Bits = typename Lanes::Bits;
+        const Bits chosen =
+            ((Bits)mask & reinterpret_bits<Lanes>(if_set)) | (~(Bits)mask & reinterpret_bits<Lanes>(if_clear));
+        return reinterpret_double<Lanes>(chosen);
+    }
 }
 
 template <typename Lanes>
