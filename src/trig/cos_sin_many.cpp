@@ -32,11 +32,9 @@ LaneEvaluation evaluation_for(CosSinLanes lanes) {
         return LaneEvaluation{cos_sin_pairs_avx2_fma, 4};
     }
 #endif
-    // The two SSE2 lanes give the baseline build's pairs; where the scalar
-    // cos_sin takes the fused ones, the pairs may differ in their last bits
-    // but round the same (every pair within 2^-89 of the true value, and
-    // the values in doubt decided by the table in both), so cos_sin_many
-    // still gives cos_sin's bits.
+    // Dekker's products in the two SSE2 lanes, fused ones in cos_sin on the
+    // same processor: two_prod is exact either way, so the pairs are the
+    // same bits (cos_sin_variants.hpp).
     if (lanes == CosSinLanes::two_sse2) return LaneEvaluation{cos_sin_pairs_sse2, 2};
 #else
     (void)lanes;
