@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "trig/cos_sin.hpp"
+#include "trig/cos_sin_lanes.hpp"
+#include "trig/cos_sin_many.hpp"
 #include "trig/cos_sin_variants.hpp"
 #include "arith/portable_extended.hpp"
 
@@ -122,6 +124,50 @@ void BM_CosSinRounded(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kSteps);
 }
 
+// The same angles all at once, on each path cos_sin_many can take: per
+// angle, what a block of the walk pays for its directions.
+template <CosSinLanes kLanes>
+void BM_CosSinMany(benchmark::State& state) {
+    if (!cos_sin_lanes_available(kLanes)) {
+        state.SkipWithError("not on this processor");
+        return;
+    }
+    force_cos_sin_lanes(kLanes);
+    const std::vector<double> angles = bench_angles();
+    std::vector<CosSin> out(angles.size());
+    for (auto _ : state) {
+        cos_sin_many(angles.data(), angles.size(), out.data());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    force_cos_sin_lanes(CosSinLanes::best);
+    state.SetItemsProcessed(state.iterations() * kSteps);
+}
+
+#if defined(WALK_COS_SIN_AVX2_LANES)
+// The four lanes' pairs alone, without the rounding to 64 bits: what the
+// vector evaluation costs of BM_CosSinManyFourAvx2Fma.
+void BM_CosSinPairsFourAvx2Fma(benchmark::State& state) {
+    if (!cos_sin_lanes_available(CosSinLanes::four_avx2_fma)) {
+        state.SkipWithError("not on this processor");
+        return;
+    }
+    const std::vector<double> angles = bench_angles();
+    std::vector<CosSinPair> pairs(angles.size());
+    for (auto _ : state) {
+        std::uint64_t in_doubt = 0;
+        for (std::size_t first = 0; first < angles.size(); first += kMostLaneAngles) {
+            in_doubt |= cos_sin_pairs_avx2_fma(&angles[first], kMostLaneAngles, &pairs[first]);
+        }
+        benchmark::DoNotOptimize(in_doubt);
+        benchmark::DoNotOptimize(pairs.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kSteps);
+}
+BENCHMARK(BM_CosSinPairsFourAvx2Fma);
+#endif
+
 void BM_CosSinGlibcLongDouble(benchmark::State& state) {
     const std::vector<double> angles = bench_angles();
     for (auto _ : state) {
@@ -141,6 +187,9 @@ BENCHMARK(BM_StepPortable);
 BENCHMARK(BM_CosSinOurs);
 BENCHMARK(BM_CosSinOursBaseline);
 BENCHMARK(BM_CosSinRounded);
+BENCHMARK(BM_CosSinMany<CosSinLanes::four_avx2_fma>)->Name("BM_CosSinManyFourAvx2Fma");
+BENCHMARK(BM_CosSinMany<CosSinLanes::two_sse2>)->Name("BM_CosSinManyTwoSse2");
+BENCHMARK(BM_CosSinMany<CosSinLanes::scalar>)->Name("BM_CosSinManyScalar");
 BENCHMARK(BM_CosSinGlibcLongDouble);
 
 // Remembers nanoseconds per item for each benchmark, for the ratios.
@@ -184,5 +233,14 @@ int main(int argc, char** argv) {
                       "BM_CosSinOursBaseline", "BM_CosSinGlibcLongDouble");
     walk::print_ratio(reporter.nanoseconds_per_item, "cos_sin rounded to 64 bits / the pairs",
                       "BM_CosSinRounded", "BM_CosSinOurs");
+    std::printf("\ncos_sin_many per angle / cos_sin per call:\n");
+    walk::print_ratio(reporter.nanoseconds_per_item, "four AVX2+fma lanes / cos_sin", "BM_CosSinManyFourAvx2Fma",
+                      "BM_CosSinRounded");
+    walk::print_ratio(reporter.nanoseconds_per_item, "four lanes' pairs alone / cos_sin", "BM_CosSinPairsFourAvx2Fma",
+                      "BM_CosSinRounded");
+    walk::print_ratio(reporter.nanoseconds_per_item, "two SSE2 lanes / cos_sin", "BM_CosSinManyTwoSse2",
+                      "BM_CosSinRounded");
+    walk::print_ratio(reporter.nanoseconds_per_item, "one angle at a time / cos_sin", "BM_CosSinManyScalar",
+                      "BM_CosSinRounded");
     return 0;
 }

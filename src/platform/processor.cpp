@@ -12,6 +12,9 @@ ProcessorFeatures detect_processor_features() {
 #if defined(WALK_COS_SIN_FMA_VARIANT)
     features.fma = __builtin_cpu_supports("fma");
 #endif
+#if defined(WALK_COS_SIN_AVX2_LANES)
+    features.avx2_fma = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+#endif
     return features;
 }
 

@@ -12,7 +12,9 @@
 // - the walk's loop, with chunks of text classified by AVX2 compares
 //   (WALK_WIDE_CHUNKS, compiled for WALK_WIDE_CHUNKS_TARGET);
 // - the cosine and sine, with fused multiply-add (WALK_COS_SIN_FMA_VARIANT,
-//   which the build defines where it compiles that copy).
+//   which the build defines where it compiles that copy);
+// - the cosines and sines of many angles, in four AVX2 lanes with fused
+//   multiply-add (WALK_COS_SIN_AVX2_LANES, likewise).
 
 #if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
 #define WALK_WIDE_CHUNKS 1
@@ -26,6 +28,7 @@ namespace walk {
 struct ProcessorFeatures {
     bool wide_chunks = false;  // runs the WALK_WIDE_CHUNKS_TARGET copy
     bool fma = false;          // runs the fused multiply-add cosine and sine
+    bool avx2_fma = false;     // runs the four-lane cosines and sines (AVX2 and fma)
 };
 
 // Asks the processor; processor_features() calls it once.

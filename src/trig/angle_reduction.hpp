@@ -5,6 +5,9 @@
 // it calls no inline function of the standard library (std::countl_zero):
 // the copy compiled for fused multiply-add would emit one of its own, with
 // external linkage, and the linker might keep that one for every caller.
+// The lanes repeat this operation for operation (angle_reduction_lanes.hpp):
+// change both together; tests/trig/cos_sin_many_test.cpp holds them to the
+// same bits.
 
 #include <cstdint>
 #include <cstring>

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "trig/evaluate_cos_sin.hpp"
+#include "trig/cos_sin_rounding.hpp"
 #include "trig/cos_sin_variants.hpp"
 #include "trig/generated/cos_sin_hard_cases.hpp"
 #include "trig/rounding_in_doubt.hpp"
@@ -13,33 +14,21 @@
 
 namespace walk {
 
-namespace {
-
-// hi + lo is exact in the extended format's addition, which rounds the
-// exact sum once: the pair reaches 64 bits with a single rounding.
-Extended to_extended(DoubleDouble value) {
-    return extended_add(extended_from_double(value.hi), extended_from_double(value.lo));
-}
-
 // The rare angle whose cosine or sine lies too near a rounding boundary for
 // the pair to decide: the correctly rounded values from the table, which
 // holds every such angle the walk can form (keyed by |theta|; the cosine
 // is even and the sine odd, and so are the pairs). Any other angle keeps
-// the pair's own rounding. Kept out of line, off the usual path.
+// the pair's own rounding.
 CosSin hard_case_or_rounded(double theta, const CosSinPair& pair) {
     const std::uint64_t key = std::bit_cast<std::uint64_t>(std::fabs(theta));
     const auto found = std::lower_bound(kCosSinHardCaseAngles.begin(), kCosSinHardCaseAngles.end(), key);
-    if (found == kCosSinHardCaseAngles.end() || *found != key) {
-        return CosSin{to_extended(pair.cos), to_extended(pair.sin)};
-    }
+    if (found == kCosSinHardCaseAngles.end() || *found != key) return rounded_cos_sin(pair);
     const auto index = static_cast<std::size_t>(found - kCosSinHardCaseAngles.begin());
     const CosSinHardCase& hard = kCosSinHardCaseValues[index];
     const double sin_sign = std::signbit(theta) ? -1.0 : 1.0;  // exact
     const DoubleDouble sin{hard.sin.hi * sin_sign, hard.sin.lo * sin_sign};
     return CosSin{to_extended(hard.cos), to_extended(sin)};
 }
-
-}  // namespace
 
 CosSinPair cos_sin_double_double_baseline(double theta) { return evaluate_cos_sin(theta); }
 
@@ -62,7 +51,7 @@ CosSin cos_sin(double theta) {
     if (rounding_in_doubt(pair.cos) | rounding_in_doubt(pair.sin)) [[unlikely]] {
         return hard_case_or_rounded(theta, pair);
     }
-    return CosSin{to_extended(pair.cos), to_extended(pair.sin)};
+    return rounded_cos_sin(pair);
 }
 
 }  // namespace walk

@@ -9,7 +9,11 @@
 // (rounding_in_doubt.hpp) finds the values too near a rounding boundary for
 // the pair to decide, and for the walk's angles those come from a table of
 // hard cases (generated/cos_sin_hard_cases.hpp, made by
-// tools/find_cos_sin_hard_cases.cpp). This room uses arith/ and platform/.
+// tools/find_cos_sin_hard_cases.cpp; cos_sin_rounding.hpp). cos_sin_many
+// (cos_sin_many.hpp) gives the same bits for many angles at once, the same
+// evaluation run in vector lanes (evaluate_cos_sin_lanes.hpp and the *_lanes
+// headers beside it): four with AVX2 and fused multiply-add, two with SSE2
+// (cos_sin_lanes.hpp). This room uses arith/ and platform/.
 
 #include "arith/double_double.hpp"
 #include "arith/extended.hpp"

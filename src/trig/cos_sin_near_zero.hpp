@@ -2,6 +2,9 @@
 
 // Sine and cosine of a small angle, from a table and short series.
 // Internal linkage throughout: see double_double.hpp.
+// The lanes repeat this operation for operation (cos_sin_near_zero_lanes.hpp):
+// change both together; tests/trig/cos_sin_many_test.cpp holds them to the
+// same bits.
 
 #include "trig/generated/cos_sin_tables.hpp"
 #include "arith/double_double.hpp"

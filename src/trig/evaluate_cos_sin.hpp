@@ -4,6 +4,9 @@
 // each source file that compiles it for a particular processor. Internal
 // linkage, and no inline function of the standard library (std::signbit):
 // see angle_reduction.hpp.
+// The lanes repeat this operation for operation (evaluate_cos_sin_lanes.hpp):
+// change both together; tests/trig/cos_sin_many_test.cpp holds them to the
+// same bits.
 
 #include <cmath>
 #include <cstdint>

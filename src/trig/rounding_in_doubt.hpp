@@ -7,6 +7,9 @@
 // over every heading, and the table of hard cases holds exactly the angles
 // it flags.
 // Internal linkage throughout: see double_double.hpp.
+// The lanes repeat this operation for operation (rounding_in_doubt_lanes.hpp):
+// change both together; tests/trig/cos_sin_many_test.cpp holds them to the
+// same bits.
 
 #include <bit>
 #include <cmath>

@@ -1,30 +1,32 @@
 #!/usr/bin/env bash
-# The cosine and sine compiled for fused multiply-add (cos_sin_fma.cpp, built
-# with -mfma, which also allows AVX) must define no code with external
-# linkage but its own entry point. An inline function from a header emitted
+# A source file compiled for newer processors (cos_sin_fma.cpp, built with
+# -mfma, which also allows AVX; cos_sin_lanes_avx2.cpp, with -mavx2 -mfma)
+# must define no code with external linkage but its own entry point. An inline function from a header emitted
 # there would be an AVX copy, and the linker keeps one copy of each such
 # function for the whole program: the program would then die of an illegal
 # instruction on a processor without AVX. (Constant data is the same bits
 # whatever the processor, so it may be shared.)
 #
-# usage: fma_object_check.sh NM OBJECT... (the library's objects, as
-# separate arguments or as one CMake list)
+# usage: fma_object_check.sh NM SOURCE ENTRY OBJECT... (SOURCE the file's
+# name without .cpp, ENTRY its entry point as nm -C prints it, then the
+# library's objects, as separate arguments or as one CMake list)
 set -u
 nm=$1
-shift
+source_name=$2
+expected=$3
+shift 3
 IFS=';' read -r -a objects <<<"$(IFS=';' && echo "$*")"
 object=
 for candidate in "${objects[@]}"; do
-    [[ $candidate == *cos_sin_fma* ]] && object=$candidate
+    [[ $candidate == */"$source_name".cpp.o* || $candidate == */"$source_name".cpp.obj* ]] && object=$candidate
 done
 if [[ -z $object ]]; then
-    echo "FAIL: no object of cos_sin_fma.cpp among: $*"
+    echo "FAIL: no object of $source_name.cpp among: $*"
     exit 1
 fi
 # Defined symbols with external linkage: T and W are code (i an indirect
 # function); B, D, R, V and u are data.
 code=$("$nm" -C --defined-only --extern-only "$object" | awk '$2 ~ /^[TWi]$/ { $1 = ""; $2 = ""; sub(/^ +/, ""); print }')
-expected='walk::cos_sin_double_double_fma(double)'
 if [[ $code == "$expected" ]]; then
     echo "only $expected"
     exit 0

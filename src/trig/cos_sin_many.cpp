@@ -1,0 +1,91 @@
+#include "trig/cos_sin_many.hpp"
+
+#include <atomic>
+#include <bit>
+#include <cstdint>
+
+#include "trig/cos_sin_lanes.hpp"
+#include "trig/cos_sin_rounding.hpp"
+#include "platform/processor.hpp"
+
+namespace walk {
+
+namespace {
+
+// The test hook's choice; read once per call. Relaxed: it orders nothing.
+std::atomic<CosSinLanes> forced_lanes{CosSinLanes::best};
+
+using PairsInLanes = std::uint64_t (*)(const double* theta, std::size_t count, CosSinPair* pairs);
+
+struct LaneEvaluation {
+    PairsInLanes pairs = nullptr;  // none: cos_sin for every angle
+    std::size_t width = 1;
+};
+
+LaneEvaluation evaluation_for(CosSinLanes lanes) {
+#if defined(WALK_COS_SIN_LANES)
+    if (lanes == CosSinLanes::best) {
+        lanes = processor_features().avx2_fma ? CosSinLanes::four_avx2_fma : CosSinLanes::two_sse2;
+    }
+#if defined(WALK_COS_SIN_AVX2_LANES)
+    if (lanes == CosSinLanes::four_avx2_fma && processor_features().avx2_fma) {
+        return LaneEvaluation{cos_sin_pairs_avx2_fma, 4};
+    }
+#endif
+    // Dekker's products in the two SSE2 lanes, fused ones in cos_sin on the
+    // same processor: two_prod is exact either way, so the pairs are the
+    // same bits (cos_sin_variants.hpp).
+    if (lanes == CosSinLanes::two_sse2) return LaneEvaluation{cos_sin_pairs_sse2, 2};
+#else
+    (void)lanes;
+#endif
+    return LaneEvaluation{};
+}
+
+// Each pair rounded once, then the few in doubt (bits of `in_doubt`) taken
+// again through the table of hard cases, as cos_sin takes them.
+void round_pairs(const double* theta, const CosSinPair* pairs, std::size_t count, std::uint64_t in_doubt,
+                 CosSin* out) {
+    for (std::size_t i = 0; i < count; ++i) out[i] = rounded_cos_sin(pairs[i]);
+    while (in_doubt != 0) {
+        const auto i = static_cast<std::size_t>(std::countr_zero(in_doubt));
+        out[i] = hard_case_or_rounded(theta[i], pairs[i]);
+        in_doubt &= in_doubt - 1;
+    }
+}
+
+}  // namespace
+
+bool cos_sin_lanes_available(CosSinLanes lanes) {
+    switch (lanes) {
+        case CosSinLanes::best:
+        case CosSinLanes::scalar:
+            return true;
+        case CosSinLanes::four_avx2_fma:
+        case CosSinLanes::two_sse2:
+            return evaluation_for(lanes).pairs != nullptr;
+    }
+    return false;
+}
+
+void force_cos_sin_lanes(CosSinLanes lanes) { forced_lanes.store(lanes, std::memory_order_relaxed); }
+
+// Whole vectors in the lanes, up to kMostLaneAngles at a time; the tail of
+// fewer angles than the lanes hold goes to cos_sin.
+void cos_sin_many(const double* theta, std::size_t count, CosSin* out) {
+    const LaneEvaluation evaluation = evaluation_for(forced_lanes.load(std::memory_order_relaxed));
+    std::size_t done = 0;
+    if (evaluation.pairs != nullptr) {
+        CosSinPair pairs[kMostLaneAngles];
+        while (count - done >= evaluation.width) {
+            const std::size_t whole = (count - done) / evaluation.width * evaluation.width;
+            const std::size_t now = whole < kMostLaneAngles ? whole : kMostLaneAngles;
+            const std::uint64_t in_doubt = evaluation.pairs(theta + done, now, pairs);
+            round_pairs(theta + done, pairs, now, in_doubt, out + done);
+            done += now;
+        }
+    }
+    for (; done < count; ++done) out[done] = cos_sin(theta[done]);
+}
+
+}  // namespace walk

@@ -1,0 +1,27 @@
+#pragma once
+
+// The last step of cos_sin, shared with cos_sin_many: a pair rounded once
+// to the extended precision, and the table of hard cases for a pair in
+// doubt. Only for source files compiled for every processor: to_extended is
+// an inline function with external linkage.
+
+#include "trig/cos_sin.hpp"
+
+namespace walk {
+
+// hi + lo is exact in the extended format's addition, which rounds the
+// exact sum once: the pair reaches 64 bits with a single rounding.
+inline Extended to_extended(DoubleDouble value) {
+    return extended_add(extended_from_double(value.hi), extended_from_double(value.lo));
+}
+
+inline CosSin rounded_cos_sin(const CosSinPair& pair) {
+    return CosSin{to_extended(pair.cos), to_extended(pair.sin)};
+}
+
+// For a pair whose cosine or sine rounding_in_doubt flags: the correctly
+// rounded values from the table of hard cases where theta is one of them,
+// else the pair's own rounding. Out of line, off the usual path.
+CosSin hard_case_or_rounded(double theta, const CosSinPair& pair);
+
+}  // namespace walk
