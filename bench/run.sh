@@ -140,17 +140,31 @@ read -r start_wall _ < <(best_run "$start_dir" "$work/start.out" "$walk")
 echo
 echo "== where walk's time goes, per record (in-process, one run each)"
 echo "   reader: the reading alone, through the walk's loop; hit: steps whose direction the cache held; cos_sin: one"
-echo "   cos_sin(heading_to_radians(h)) on the file's headings; walk: follow_steps in all."
+echo "   cos_sin(heading_to_radians(h)) on the file's headings; walk: follow_steps in all, as the machine chooses."
 echo "   start-up: walk on a file of only 0,0 takes $start_wall s."
 printf '%-8s %10s %8s %11s %10s\n' shape reader_ns hit_% cos_sin_ns walk_ns
 for shape in right compass degrees int32; do
-    read -r n reader hit cos walk_ns base_wall walk_wall <<<"${profile_line[$shape]}"
+    read -r n reader hit cos walk_ns _ <<<"${profile_line[$shape]}"
     awk -v s="$shape" -v r="$reader" -v h="$hit" -v c="$cos" -v w="$walk_ns" 'BEGIN {
         printf "%-8s %10.1f %8.2f %11.1f %10.1f\n", s, r, h, c, w }'
 done
 
 echo
-echo "== peak memory against input size (walk, right shape)"
+echo "== the walk in blocks, per record: each stage on one thread, the floor, one thread against two"
+echo "   read: read_block; head: find_headings; look_up: look_up_directions; dirs: the missing directions;"
+echo "   walk_blk: walk_block (products and chains); floor: the two chains alone, products made, which nothing"
+echo "   can go below on one core; walk/floor: walk_ns above against the floor; one, two: follow_steps forced"
+echo "   to walk in blocks on one thread and on two."
+printf '%-8s %7s %7s %8s %8s %9s %7s %10s %7s %7s\n' shape read head look_up dirs walk_blk floor walk/floor one two
+for shape in right compass degrees int32; do
+    read -r n reader hit cos walk_ns rd hd lk dr wb fl one two _ <<<"${profile_line[$shape]}"
+    awk -v s="$shape" -v rd="$rd" -v hd="$hd" -v lk="$lk" -v dr="$dr" -v wb="$wb" -v fl="$fl" -v w="$walk_ns" \
+        -v one="$one" -v two="$two" 'BEGIN {
+        printf "%-8s %7.1f %7.1f %8.1f %8.1f %9.1f %7.1f %9.2fx %7.1f %7.1f\n", s, rd, hd, lk, dr, wb, fl, w / fl, one, two }'
+done
+
+echo
+echo "== peak memory against input size (walk; right keeps to one thread, int32 goes over to two)"
 small_dir="$work/small"
 mkdir "$small_dir"
 "$generate" "$seed" 130000 right >"$small_dir/019.dat"
@@ -158,18 +172,21 @@ read -r _ _ small_rss small_status < <("$measure" "$small_dir" "$work/small.out"
 printf '%-34s %9d KiB peak (status %s)\n' "$(stat -c %s "$small_dir/019.dat") bytes, regular file" "$small_rss" "$small_status"
 if ((large_mb > 0)); then
     # Streamed through a named pipe: nothing of this size touches the disk,
-    # and walk cannot learn the size in advance.
-    large_records=$((large_mb * 1048576 / 8))
-    large_dir="$work/large"
-    mkdir "$large_dir"
-    mkfifo "$large_dir/019.dat"
-    "$generate" "$seed" "$large_records" right >"$large_dir/019.dat" &
-    generator_pid=$!
-    read -r large_wall _ large_rss large_status < <("$measure" "$large_dir" "$work/large.out" "$walk")
-    wait "$generator_pid"
-    generator_pid=
-    printf '%-34s %9d KiB peak (status %s, %.1f s)\n' "$large_records records (~$large_mb MB), pipe" \
-        "$large_rss" "$large_status" "$large_wall"
+    # and walk cannot learn the size in advance. Bytes per record: about 8
+    # for right, 15 for int32.
+    for large_shape in right:8 int32:15; do
+        large_records=$((large_mb * 1048576 / ${large_shape#*:}))
+        large_dir="$work/large-${large_shape%:*}"
+        mkdir "$large_dir"
+        mkfifo "$large_dir/019.dat"
+        "$generate" "$seed" "$large_records" "${large_shape%:*}" >"$large_dir/019.dat" &
+        generator_pid=$!
+        read -r large_wall _ large_rss large_status < <("$measure" "$large_dir" "$work/large.out" "$walk")
+        wait "$generator_pid"
+        generator_pid=
+        printf '%-34s %9d KiB peak (status %s, %.1f s)\n' \
+            "$large_records ${large_shape%:*} records (~$large_mb MB), pipe" "$large_rss" "$large_status" "$large_wall"
+    done
 fi
 
 if ((mismatch)); then

@@ -5,6 +5,7 @@
 #include "input/fast/chunk_masks.hpp"
 #include "input/fast/wide_chunk_masks.hpp"
 #include "platform/processor.hpp"
+#include "trig/cos_sin_many.hpp"
 #include "walk/heading_angle.hpp"
 #include "walk/record_loop.hpp"
 
@@ -76,7 +77,7 @@ void compute_direction_batch(StepBlock& block, std::size_t batch) {
     for (std::size_t j = 0; j < count; ++j) {
         angles[j] = heading_to_radians(block.heading[block.missing[first + j] & ~kRememberMissing]);
     }
-    for (std::size_t j = 0; j < count; ++j) directions[j] = cos_sin(angles[j]);
+    cos_sin_many(angles, count, directions);
     for (std::size_t j = 0; j < count; ++j) {
         block.direction[block.missing[first + j] & ~kRememberMissing] = split_direction(directions[j]);
     }

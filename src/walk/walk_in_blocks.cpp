@@ -83,7 +83,7 @@ void pause_briefly() {
 // Waits until `value` is no longer `old`: a short spin first, since the
 // other thread is usually about to change it, then the system's wait.
 std::uint32_t wait_for_change(const std::atomic<std::uint32_t>& value, std::uint32_t old) {
-    constexpr int kSpins = 2000;
+    constexpr int kSpins = 256;
     for (int spin = 0; spin < kSpins; ++spin) {
         const std::uint32_t now = value.load(std::memory_order_acquire);
         if (now != old) return now;
