@@ -136,12 +136,4 @@ inline double portable_move(double coordinate, PortableExtended product) {
     return portable_to_double(portable_detail::move_exactly(portable_from_double(coordinate), product));
 }
 
-// coordinate = portable_move(coordinate, product) for each product in turn;
-// the coordinate stays unpacked from one step to the next.
-inline double portable_run_chain(double coordinate, const PortableExtended* products, std::size_t count) {
-    PortableExtended at = portable_from_double(coordinate);
-    for (std::size_t i = 0; i < count; ++i) at = portable_detail::move_exactly(at, products[i]);
-    return portable_to_double(at);
-}
-
 }  // namespace walk

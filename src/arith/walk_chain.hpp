@@ -2,30 +2,54 @@
 
 // The chains of a walk: coordinate = double(round64(product + coordinate))
 // for each product in turn, the one thing in a walk that waits for the step
-// before it. The products are made ahead (step_product.hpp); these add them.
-// Each gives the same bits as that formula step by step, for every input:
-// on x87 by rounding to 53 bits inside the register (x87_chain.hpp), on the
-// portable arithmetic in integers (portable_step.hpp).
+// before it. The products are made ahead (step_product.hpp); these add them,
+// with the same bits as that formula step by step, for every input.
+//
+// On x87 each step is that formula: an addition, a store as a double and a
+// load again, about 20 cycles. The exact shortcuts tried (bench/README.md:
+// the rounding to 53 bits inside the register by a constant scaled to the
+// binade, and the chain by whole units of binade_chain.hpp on x87's
+// products) took longer here: their checks cost more than the cycles they
+// take off the chain. On the portable arithmetic, where the formula is
+// several times slower, the chain by whole units is about as fast as x87's.
 //
 // On x87 the caller holds an ExtendedPrecisionScope.
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
+#include "arith/binade_chain.hpp"
 #include "arith/extended.hpp"
+#include "arith/portable_extended.hpp"
 #include "arith/portable_step.hpp"
 #include "arith/step_product.hpp"
-#include "arith/x87_chain.hpp"
 
 namespace walk {
+
+inline ProductBits product_bits(const PortableExtended& product) {
+    return ProductBits{product.significand, product.exponent, product.negative};
+}
+
+
+// The step the chains replace, for where their guess fails.
+inline double plain_chain_step(double coordinate, Extended product) {
+#if defined(WALK_NATIVE_EXTENDED)
+    return extended_to_double(extended_add(product, extended_from_double(coordinate)));
+#else
+    return portable_move(coordinate, product);
+#endif
+}
 
 // Answers the last coordinate, or `coordinate` itself when count is 0.
 inline double run_chain(double coordinate, const StepProduct* products, std::size_t count) {
 #if defined(WALK_NATIVE_EXTENDED)
-    return x87_run_chain(coordinate, products, count);
+    for (std::size_t i = 0; i < count; ++i) coordinate = plain_chain_step(coordinate, products[i].value);
+    return coordinate;
 #else
-    PortableExtended at = portable_from_double(coordinate);
-    for (std::size_t i = 0; i < count; ++i) at = portable_detail::move_exactly(at, products[i].value);
-    return portable_to_double(at);
+    return run_binade_chain(
+        coordinate, products, count, [](const StepProduct& product) { return product_bits(product.value); },
+        [](double at, const StepProduct& product) { return plain_chain_step(at, product.value); });
 #endif
 }
 
@@ -34,17 +58,30 @@ inline double run_chain(double coordinate, const StepProduct* products, std::siz
 inline void run_two_chains(double& x, double& y, const StepProduct* x_products, const StepProduct* y_products,
                            std::size_t count) {
 #if defined(WALK_NATIVE_EXTENDED)
-    x87_run_two_chains(x, y, x_products, y_products, count);
-#else
-    PortableExtended at_x = portable_from_double(x);
-    PortableExtended at_y = portable_from_double(y);
     for (std::size_t i = 0; i < count; ++i) {
-        at_x = portable_detail::move_exactly(at_x, x_products[i].value);
-        at_y = portable_detail::move_exactly(at_y, y_products[i].value);
+        x = plain_chain_step(x, x_products[i].value);
+        y = plain_chain_step(y, y_products[i].value);
     }
-    x = portable_to_double(at_x);
-    y = portable_to_double(at_y);
+#else
+    run_two_binade_chains(
+        x, y, x_products, y_products, count, [](const StepProduct& product) { return product_bits(product.value); },
+        [](double at, const StepProduct& product) { return plain_chain_step(at, product.value); });
 #endif
+}
+
+// The portable arithmetic's chains, on every build: so that x86 can hold
+// them against x87, and measure them.
+inline void portable_run_two_chains(double& x, double& y, const PortableExtended* x_products,
+                                    const PortableExtended* y_products, std::size_t count) {
+    run_two_binade_chains(
+        x, y, x_products, y_products, count, [](const PortableExtended& product) { return product_bits(product); },
+        [](double at, const PortableExtended& product) { return portable_move(at, product); });
+}
+
+inline double portable_run_chain(double coordinate, const PortableExtended* products, std::size_t count) {
+    return run_binade_chain(
+        coordinate, products, count, [](const PortableExtended& product) { return product_bits(product); },
+        [](double at, const PortableExtended& product) { return portable_move(at, product); });
 }
 
 }  // namespace walk

@@ -86,37 +86,66 @@ PortableExtended tie_product(double coordinate, int halves, int nudge, bool down
     return PortableExtended{significand, half_exponent - 16 - shift, down};
 }
 
+// An Extended as the portable type: the same number.
+PortableExtended to_portable(Extended value) {
+#if defined(WALK_NATIVE_EXTENDED)
+    if (value == 0) return PortableExtended{0, 0, std::signbit(value)};
+    int exponent;
+    const long double fraction = std::frexp(std::fabs(value), &exponent);  // in [1/2, 1)
+    return PortableExtended{static_cast<std::uint64_t>(std::ldexp(fraction, 64)), exponent - 64, value < 0};
+#else
+    return value;
+#endif
+}
+
 Extended product_near_tie(double coordinate, int halves, int nudge, bool down) {
     return to_extended(tie_product(coordinate, halves, nudge, down));
 }
 
-// Runs `products` from `start` through run_chain and through the plain
-// step, and each plain step against MPFR; all must agree bit for bit.
+// Runs `products` from `start` through run_chain, and through the portable
+// chain on the same numbers (on x86, the portable type's chain is not
+// run_chain's), and through the plain step, and each plain step against
+// MPFR; all must agree bit for bit.
 void expect_chain_matches(double start, const std::vector<StepProduct>& products) {
     ExtendedPrecisionScope precision;
+    std::vector<PortableExtended> portable_products;
+    for (const StepProduct& product : products) portable_products.push_back(to_portable(product.value));
     double plain = start;
     for (std::size_t i = 0; i < products.size(); ++i) {
         const double oracle = mpfr_move(plain, products[i].value);
         const double next = plain_move(plain, products[i].value);
         ASSERT_EQ(bits_of(next), bits_of(oracle)) << "step " << i << " from " << std::hexfloat << plain;
-        // The chain cut short here must end where the plain steps are.
+        // The chains cut short here must end where the plain steps are.
         if (i % 7 == 0 || i + 1 == products.size()) {
             const double chained = run_chain(start, products.data(), i + 1);
             ASSERT_EQ(bits_of(chained), bits_of(next))
                 << "after step " << i << ": chain " << std::hexfloat << chained << ", plain " << next << " (from "
                 << plain << ")";
+            const double portable = portable_run_chain(start, portable_products.data(), i + 1);
+            ASSERT_EQ(bits_of(portable), bits_of(next))
+                << "after step " << i << ": portable chain " << std::hexfloat << portable << ", plain " << next
+                << " (from " << plain << ")";
         }
         plain = next;
     }
-    double x = start;
-    double y = -start;
+    // Side by side, the y chain the x chain's mirror image.
     std::vector<StepProduct> mirrored;
+    std::vector<PortableExtended> portable_mirrored;
     for (const StepProduct& product : products) {
         mirrored.push_back(StepProduct{extended_mul(product.value, extended_from_int32(-1))});
+        portable_mirrored.push_back(to_portable(mirrored.back().value));
     }
+    const double mirror_end = run_chain(-start, mirrored.data(), mirrored.size());
+    double x = start;
+    double y = -start;
     run_two_chains(x, y, products.data(), mirrored.data(), products.size());
     EXPECT_EQ(bits_of(x), bits_of(plain));
-    EXPECT_EQ(bits_of(y), bits_of(run_chain(-start, mirrored.data(), mirrored.size())));
+    EXPECT_EQ(bits_of(y), bits_of(mirror_end));
+    x = start;
+    y = -start;
+    portable_run_two_chains(x, y, portable_products.data(), portable_mirrored.data(), products.size());
+    EXPECT_EQ(bits_of(x), bits_of(plain));
+    EXPECT_EQ(bits_of(y), bits_of(mirror_end));
 }
 
 // Steps built from a coordinate: each product puts the next sum at a chosen
