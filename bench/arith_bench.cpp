@@ -21,7 +21,7 @@
 
 #include "arith/extended_precision_scope.hpp"
 #include "arith/portable_extended.hpp"
-#include "arith/portable_step.hpp"
+#include "arith/portable_step_product.hpp"
 #include "arith/step_product.hpp"
 #include "arith/walk_chain.hpp"
 #include "trig/cos_sin.hpp"
@@ -247,17 +247,6 @@ void BM_ChainPortableOld(benchmark::State& state) {
     });
 }
 
-// The plain step made cheaper, without the chains' guess.
-void BM_ChainPortableExact(benchmark::State& state) {
-    const ChainInputs& in = chain_inputs();
-    chains(state, [&in](double& x, double& y) {
-        for (int i = 0; i < kSteps; ++i) {
-            x = portable_move(x, in.portable_x[i]);
-            y = portable_move(y, in.portable_y[i]);
-        }
-    });
-}
-
 void BM_ChainPortableNew(benchmark::State& state) {
     const ChainInputs& in = chain_inputs();
     chains(state, [&in](double& x, double& y) {
@@ -329,7 +318,6 @@ bool chains_agree() {
 BENCHMARK(BM_ChainNativeOld);
 BENCHMARK(BM_ChainNativeUnits);
 BENCHMARK(BM_ChainPortableOld);
-BENCHMARK(BM_ChainPortableExact);
 BENCHMARK(BM_ChainPortableNew);
 BENCHMARK(BM_ProductsNative);
 BENCHMARK(BM_ProductsPortableOld);
@@ -386,8 +374,6 @@ int main(int argc, char** argv) {
                       "BM_ChainNativeOld");
     walk::print_ratio(reporter.nanoseconds_per_item, "portable chains, new / old", "BM_ChainPortableNew",
                       "BM_ChainPortableOld");
-    walk::print_ratio(reporter.nanoseconds_per_item, "portable chains, plain step made cheaper / old",
-                      "BM_ChainPortableExact", "BM_ChainPortableOld");
     walk::print_ratio(reporter.nanoseconds_per_item, "portable chains new / x87 chains", "BM_ChainPortableNew",
                       "BM_ChainNativeOld");
     walk::print_ratio(reporter.nanoseconds_per_item, "portable products, new / old", "BM_ProductsPortableNew",

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "arith/extended.hpp"
-#include "arith/portable_step.hpp"
+#include "arith/portable_step_product.hpp"
 
 namespace walk {
 

@@ -11,7 +11,8 @@
 // binade, and the chain by whole units of binade_chain.hpp on x87's
 // products) took longer here: their checks cost more than the cycles they
 // take off the chain. On the portable arithmetic, where the formula is
-// several times slower, the chain by whole units is about as fast as x87's.
+// several times slower, the chain by whole units is about as fast as x87's
+// plain step.
 //
 // On x87 the caller holds an ExtendedPrecisionScope.
 
@@ -22,7 +23,7 @@
 #include "arith/binade_chain.hpp"
 #include "arith/extended.hpp"
 #include "arith/portable_extended.hpp"
-#include "arith/portable_step.hpp"
+#include "arith/portable_step_product.hpp"
 #include "arith/step_product.hpp"
 
 namespace walk {
@@ -32,12 +33,14 @@ inline ProductBits product_bits(const PortableExtended& product) {
 }
 
 
-// The step the chains replace, for where their guess fails.
+// The step the chains replace, for where their guess fails. (An integer
+// sum written for a double and a product alone measured slower than the
+// general one here: the general one it is.)
 inline double plain_chain_step(double coordinate, Extended product) {
 #if defined(WALK_NATIVE_EXTENDED)
     return extended_to_double(extended_add(product, extended_from_double(coordinate)));
 #else
-    return portable_move(coordinate, product);
+    return portable_to_double(portable_add(product, portable_from_double(coordinate)));
 #endif
 }
 
@@ -75,13 +78,17 @@ inline void portable_run_two_chains(double& x, double& y, const PortableExtended
                                     const PortableExtended* y_products, std::size_t count) {
     run_two_binade_chains(
         x, y, x_products, y_products, count, [](const PortableExtended& product) { return product_bits(product); },
-        [](double at, const PortableExtended& product) { return portable_move(at, product); });
+        [](double at, const PortableExtended& product) {
+            return portable_to_double(portable_add(product, portable_from_double(at)));
+        });
 }
 
 inline double portable_run_chain(double coordinate, const PortableExtended* products, std::size_t count) {
     return run_binade_chain(
         coordinate, products, count, [](const PortableExtended& product) { return product_bits(product); },
-        [](double at, const PortableExtended& product) { return portable_move(at, product); });
+        [](double at, const PortableExtended& product) {
+            return portable_to_double(portable_add(product, portable_from_double(at)));
+        });
 }
 
 }  // namespace walk

@@ -18,7 +18,7 @@
 #include "arith/extended.hpp"
 #include "arith/extended_precision_scope.hpp"
 #include "arith/portable_extended.hpp"
-#include "arith/portable_step.hpp"
+#include "arith/portable_step_product.hpp"
 #include "arith/step_product.hpp"
 #include "arith/walk_chain.hpp"
 #include "support/mpfr_support.hpp"
@@ -292,7 +292,7 @@ void expect_product_matches(std::int32_t distance, PortableExtended factor) {
     }
 }
 
-TEST(PortableStep, ProductsEqualTheGeneralProduct) {
+TEST(PortableStepProduct, EqualsTheGeneralProduct) {
     std::mt19937_64 rng(23);
     const std::int32_t distances[] = {0, 1, -1, 2, 3, -3, 1000, -999, 65535, 65537, INT32_MAX, INT32_MIN,
                                       INT32_MIN + 1, 1 << 30, -(1 << 30)};
@@ -320,10 +320,10 @@ TEST(PortableStep, ProductsEqualTheGeneralProduct) {
     }
 }
 
-// The specialised portable sum against the general one and MPFR.
+// One step of the portable chain against the general sum and MPFR.
 void expect_move_matches(double coordinate, PortableExtended product) {
     const double general = portable_to_double(portable_add(product, portable_from_double(coordinate)));
-    const double ours = portable_move(coordinate, product);
+    const double ours = portable_run_chain(coordinate, &product, 1);
     ASSERT_EQ(bits_of(ours), bits_of(general))
         << std::hexfloat << coordinate << " + 0x" << std::hex << product.significand << std::dec << " * 2^"
         << product.exponent << (product.negative ? " (negative)" : "") << ": ours " << std::hexfloat << ours
@@ -335,7 +335,7 @@ void expect_move_matches(double coordinate, PortableExtended product) {
     ASSERT_EQ(bits_of(ours), bits_of(mpfr_get_d(sum.v, MPFR_RNDN)));
 }
 
-TEST(PortableStep, SumsEqualTheGeneralSumAtEveryGap) {
+TEST(PortableChain, StepsEqualTheGeneralSumAtEveryGap) {
     std::mt19937_64 rng(29);
     std::uniform_int_distribution<int> gap(-70, 70);
     std::uniform_int_distribution<int> scale(-60, 70);
@@ -356,7 +356,7 @@ TEST(PortableStep, SumsEqualTheGeneralSumAtEveryGap) {
     }
 }
 
-TEST(PortableStep, SumsThatTieAtEitherRounding) {
+TEST(PortableChain, StepsThatTieAtEitherRounding) {
     const double coordinates[] = {1.0, 1.0 + std::ldexp(1.0, -52), 3.0, 0.75, 1e6, -7.0 / 3.0,
                                   std::ldexp(1.0, 31) - 1.0, std::ldexp(1.0, 62) + std::ldexp(1.0, 10)};
     const int nudges[] = {0, 1, -1, 31, 32, 33, -32, -33, 64, -64};
@@ -372,7 +372,7 @@ TEST(PortableStep, SumsThatTieAtEitherRounding) {
     }
 }
 
-TEST(PortableStep, SumsAtTheEdgesGoTheGeneralWay) {
+TEST(PortableChain, StepsAtTheEdges) {
     const double edges[] = {0.0, -0.0, 1.0, -1.0, std::ldexp(1.0, -1022), std::ldexp(1.0, -1074),
                             -std::ldexp(1.0, -1060), std::ldexp(1.0, 1023), -1.7976931348623157e308, 3.0};
     const PortableExtended products[] = {
@@ -400,7 +400,7 @@ TEST(PortableStep, SumsAtTheEdgesGoTheGeneralWay) {
     }
 }
 
-TEST(PortableStep, ChainEqualsTheGeneralStepsAndTheNativeChain) {
+TEST(PortableChain, EqualsTheGeneralStepsAndTheNativeChain) {
     // The factors made both ways from the same two doubles; on x86 the
     // native chain runs beside the portable one.
     ExtendedPrecisionScope precision;
