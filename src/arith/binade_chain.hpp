@@ -43,6 +43,8 @@
 #include <cstring>
 #include <limits>
 
+#include "arith/exact_float_options.hpp"
+
 namespace walk {
 
 // |product| = significand * 2^exponent; the significand has its top bit

@@ -17,8 +17,6 @@
 // On x87 the caller holds an ExtendedPrecisionScope.
 
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 
 #include "arith/binade_chain.hpp"
 #include "arith/extended.hpp"
@@ -31,7 +29,6 @@ namespace walk {
 inline ProductBits product_bits(const PortableExtended& product) {
     return ProductBits{product.significand, product.exponent, product.negative};
 }
-
 
 // The step the chains replace, for where their guess fails. (An integer
 // sum written for a double and a product alone measured slower than the

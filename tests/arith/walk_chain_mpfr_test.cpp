@@ -1,4 +1,4 @@
-// The chains and the specialised portable step held against the plain
+// The chains and the portable step's product held against the plain
 // formula they replace, step by step, and against MPFR: same bits for every
 // case, and the cases gathered where a shortcut could go wrong: where the
 // sum leaves the coordinate's binade up or down, where only the rounding
