@@ -22,10 +22,11 @@
 // double outside it or on its edge. Each step is checked:
 //
 // - delta in doubt: p within g/2 of half-way (or cut off in the reading);
-// - the new r not strictly inside the binade, with r's sign. q below 2^e
-//   in magnitude makes round_g(q) at most 2^e, and so the new r; q at or
-//   above 2^(e+1) makes it at least that; so the new r strictly inside
-//   means q inside.
+// - the new r not strictly inside the binade, with r's sign. Without
+//   doubt the new r is r + round_u(p) = round_u(q), q rounded once to a
+//   multiple of u; q below 2^e in magnitude makes that at most 2^e, and q
+//   at or above 2^(e+1) at least 2^(e+1), both multiples of u; so the new
+//   r strictly inside means q inside.
 //
 // The steps go in runs of kChainRun. A run adds its deltas with no branch,
 // gathering the checks as it goes; only a run in which some step failed
