@@ -1,24 +1,33 @@
 // How much the portable arithmetic costs per step against x87's long double,
-// and what our cosine and sine cost against the C library's cosl and sinl.
-// Prints the ratios at the end; the absolute times depend on the machine.
+// and what our cosine and sine cost against the C library's cosl and sinl;
+// and the two parts of a step that the walk's blocks take apart: the
+// products, made ahead, and the two chains that add them, each the old way
+// and the new (arith/walk_chain.hpp). Prints the ratios at the end; the
+// absolute times depend on the machine.
 //
 //   build/arith_bench --benchmark_min_time=0.5
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "arith/extended_precision_scope.hpp"
+#include "arith/portable_extended.hpp"
+#include "arith/portable_step_product.hpp"
+#include "arith/step_product.hpp"
+#include "arith/walk_chain.hpp"
 #include "trig/cos_sin.hpp"
 #include "trig/cos_sin_lanes.hpp"
 #include "trig/cos_sin_many.hpp"
 #include "trig/cos_sin_variants.hpp"
-#include "arith/portable_extended.hpp"
 
 namespace walk {
 namespace {
@@ -182,6 +191,184 @@ void BM_CosSinGlibcLongDouble(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kSteps);
 }
 
+// The products and chains of the bench steps, each way. The factors are
+// the steps' own cosines and sines, on both arithmetics.
+struct ChainInputs {
+    std::vector<std::int32_t> distances;
+    std::vector<long double> native_cos, native_sin;
+    std::vector<PortableExtended> portable_cos, portable_sin;
+    std::vector<StepProduct> native_x, native_y;
+    std::vector<PortableExtended> portable_x, portable_y;
+};
+
+const ChainInputs& chain_inputs() {
+    static const ChainInputs inputs = [] {
+        ExtendedPrecisionScope precision;
+        ChainInputs made;
+        for (const BenchStep& step : bench_steps()) {
+            const double theta = step.heading * (3.14159 / 180.0);
+            const CosSinPair pair = cos_sin_double_double(theta);
+            made.distances.push_back(step.distance);
+            made.native_cos.push_back(static_cast<long double>(pair.cos.hi) + pair.cos.lo);
+            made.native_sin.push_back(static_cast<long double>(pair.sin.hi) + pair.sin.lo);
+            made.portable_cos.push_back(portable_add(portable_from_double(pair.cos.hi), portable_from_double(pair.cos.lo)));
+            made.portable_sin.push_back(portable_add(portable_from_double(pair.sin.hi), portable_from_double(pair.sin.lo)));
+            made.native_x.push_back(StepProduct{static_cast<long double>(step.distance) * made.native_cos.back()});
+            made.native_y.push_back(StepProduct{static_cast<long double>(step.distance) * made.native_sin.back()});
+            made.portable_x.push_back(portable_step_product(step.distance, made.portable_cos.back()));
+            made.portable_y.push_back(portable_step_product(step.distance, made.portable_sin.back()));
+        }
+        return made;
+    }();
+    return inputs;
+}
+
+// Each chain bench runs the two chains over the same products again and
+// again, going on from where the last pass ended, so that the coordinates
+// wander as a walk's do. Per item: one record, both chains.
+template <typename RunBoth>
+void chains(benchmark::State& state, RunBoth run_both) {
+    ExtendedPrecisionScope precision;
+    double x = 0;
+    double y = 0;
+    for (auto _ : state) {
+        run_both(x, y);
+        benchmark::DoNotOptimize(x);
+        benchmark::DoNotOptimize(y);
+    }
+    state.SetItemsProcessed(state.iterations() * kSteps);
+}
+
+// The walk's step before the blocks: the sum stored as a double and loaded
+// again for the next step.
+void BM_ChainNativeOld(benchmark::State& state) {
+    const ChainInputs& in = chain_inputs();
+    chains(state, [&in](double& x, double& y) {
+        for (int i = 0; i < kSteps; ++i) {
+            x = static_cast<double>(in.native_x[i].value + x);
+            y = static_cast<double>(in.native_y[i].value + y);
+        }
+    });
+}
+
+// x87's 80-bit format keeps the whole significand, its top bit included,
+// in the low 8 bytes (little-endian, as x86 is), and the sign and the
+// exponent (bias 16383) in the next two. A zero has significand 0; a
+// denormal is far below any binade a chain guesses, and its exponent field
+// of 0 reads as 2^-16383, which is as good.
+ProductBits x87_product_bits(const long double& product) {
+    std::uint64_t significand;
+    std::uint16_t sign_exponent;
+    std::memcpy(&significand, &product, sizeof significand);
+    std::memcpy(&sign_exponent, reinterpret_cast<const unsigned char*>(&product) + 8, sizeof sign_exponent);
+    return ProductBits{significand, static_cast<std::int32_t>(sign_exponent & 0x7FFFu) - 16383 - 63,
+                       (sign_exponent >> 15) != 0};
+}
+
+// The chain by whole units of the binade (arith/binade_chain.hpp) on x87's
+// products: tried, and slower here than the plain step, which the walk
+// keeps on x87.
+void x87_run_two_chains_in_units(double& x, double& y, const StepProduct* x_products,
+                                 const StepProduct* y_products, std::size_t count) {
+    run_two_binade_chains(
+        x, y, x_products, y_products, count,
+        [](const StepProduct& product) { return x87_product_bits(product.value); },
+        [](double at, const StepProduct& product) { return plain_chain_step(at, product.value); });
+}
+
+void BM_ChainNativeUnits(benchmark::State& state) {
+    const ChainInputs& in = chain_inputs();
+    chains(state, [&in](double& x, double& y) {
+        x87_run_two_chains_in_units(x, y, in.native_x.data(), in.native_y.data(), kSteps);
+    });
+}
+
+void BM_ChainPortableOld(benchmark::State& state) {
+    const ChainInputs& in = chain_inputs();
+    chains(state, [&in](double& x, double& y) {
+        for (int i = 0; i < kSteps; ++i) {
+            x = portable_to_double(portable_add(in.portable_x[i], portable_from_double(x)));
+            y = portable_to_double(portable_add(in.portable_y[i], portable_from_double(y)));
+        }
+    });
+}
+
+void BM_ChainPortableNew(benchmark::State& state) {
+    const ChainInputs& in = chain_inputs();
+    chains(state, [&in](double& x, double& y) {
+        portable_run_two_chains(x, y, in.portable_x.data(), in.portable_y.data(), kSteps);
+    });
+}
+
+// Both products of a record, made ahead of the chains.
+template <typename Product, typename Make>
+void products(benchmark::State& state, Make make) {
+    ExtendedPrecisionScope precision;
+    std::vector<Product> out_x(kSteps);
+    std::vector<Product> out_y(kSteps);
+    for (auto _ : state) {
+        make(out_x.data(), out_y.data());
+        benchmark::DoNotOptimize(out_x.data());
+        benchmark::DoNotOptimize(out_y.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kSteps);
+}
+
+void BM_ProductsNative(benchmark::State& state) {
+    const ChainInputs& in = chain_inputs();
+    products<long double>(state, [&in](long double* x, long double* y) {
+        for (int i = 0; i < kSteps; ++i) {
+            x[i] = static_cast<long double>(in.distances[i]) * in.native_cos[i];
+            y[i] = static_cast<long double>(in.distances[i]) * in.native_sin[i];
+        }
+    });
+}
+
+void BM_ProductsPortableOld(benchmark::State& state) {
+    const ChainInputs& in = chain_inputs();
+    products<PortableExtended>(state, [&in](PortableExtended* x, PortableExtended* y) {
+        for (int i = 0; i < kSteps; ++i) {
+            x[i] = portable_mul(portable_from_int32(in.distances[i]), in.portable_cos[i]);
+            y[i] = portable_mul(portable_from_int32(in.distances[i]), in.portable_sin[i]);
+        }
+    });
+}
+
+void BM_ProductsPortableNew(benchmark::State& state) {
+    const ChainInputs& in = chain_inputs();
+    products<PortableExtended>(state, [&in](PortableExtended* x, PortableExtended* y) {
+        for (int i = 0; i < kSteps; ++i) {
+            x[i] = portable_step_product(in.distances[i], in.portable_cos[i]);
+            y[i] = portable_step_product(in.distances[i], in.portable_sin[i]);
+        }
+    });
+}
+
+// The four chains must end on the same bits, or their times mean nothing.
+bool chains_agree() {
+    ExtendedPrecisionScope precision;
+    const ChainInputs& in = chain_inputs();
+    double old_x = 0, old_y = 0, new_x = 0, new_y = 0, portable_x = 0, portable_y = 0;
+    for (int pass = 0; pass < 50; ++pass) {
+        for (int i = 0; i < kSteps; ++i) {
+            old_x = static_cast<double>(in.native_x[i].value + old_x);
+            old_y = static_cast<double>(in.native_y[i].value + old_y);
+        }
+        x87_run_two_chains_in_units(new_x, new_y, in.native_x.data(), in.native_y.data(), kSteps);
+        portable_run_two_chains(portable_x, portable_y, in.portable_x.data(), in.portable_y.data(), kSteps);
+    }
+    return old_x == new_x && old_y == new_y && old_x == portable_x && old_y == portable_y;
+}
+
+BENCHMARK(BM_ChainNativeOld);
+BENCHMARK(BM_ChainNativeUnits);
+BENCHMARK(BM_ChainPortableOld);
+BENCHMARK(BM_ChainPortableNew);
+BENCHMARK(BM_ProductsNative);
+BENCHMARK(BM_ProductsPortableOld);
+BENCHMARK(BM_ProductsPortableNew);
+
 BENCHMARK(BM_StepNative);
 BENCHMARK(BM_StepPortable);
 BENCHMARK(BM_CosSinOurs);
@@ -221,12 +408,28 @@ void print_ratio(const std::map<std::string, double>& times, const char* label, 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (!walk::chains_agree()) {
+        std::fprintf(stderr, "arith_bench: the chains end on different coordinates\n");
+        return 1;
+    }
     walk::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    std::printf("\nper step / per call:\n");
+    std::printf("\nper step:\n");
     walk::print_ratio(reporter.nanoseconds_per_item, "portable step / long double step", "BM_StepPortable",
                       "BM_StepNative");
+    std::printf("\nper record, both chains or both products:\n");
+    walk::print_ratio(reporter.nanoseconds_per_item, "x87 chains, by units / plain", "BM_ChainNativeUnits",
+                      "BM_ChainNativeOld");
+    walk::print_ratio(reporter.nanoseconds_per_item, "portable chains, new / old", "BM_ChainPortableNew",
+                      "BM_ChainPortableOld");
+    walk::print_ratio(reporter.nanoseconds_per_item, "portable chains new / x87 chains", "BM_ChainPortableNew",
+                      "BM_ChainNativeOld");
+    walk::print_ratio(reporter.nanoseconds_per_item, "portable products, new / old", "BM_ProductsPortableNew",
+                      "BM_ProductsPortableOld");
+    walk::print_ratio(reporter.nanoseconds_per_item, "portable products new / x87 products", "BM_ProductsPortableNew",
+                      "BM_ProductsNative");
+    std::printf("\nper call:\n");
     walk::print_ratio(reporter.nanoseconds_per_item, "our cos_sin / glibc cosl + sinl", "BM_CosSinOurs",
                       "BM_CosSinGlibcLongDouble");
     walk::print_ratio(reporter.nanoseconds_per_item, "our cos_sin without fma / cosl + sinl",
