@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "arith/step_product.hpp"
+#include "arith/walk_chain.hpp"
 #include "input/fast/chunk_masks.hpp"
 #include "input/fast/wide_chunk_masks.hpp"
 #include "platform/processor.hpp"
@@ -93,14 +95,22 @@ void remember_missing_directions(const StepBlock& block, DirectionCache& cache) 
 }
 
 Position walk_block(const StepBlock& block, Position position) {
-    // Each coordinate is its own local, so that the two chains of roundings
-    // run side by side; the products do not wait for them.
+    // A stretch at a time: its products first, none of which waits for
+    // another, then the two chains over them, kept within the processor's
+    // first-level cache.
+    constexpr std::size_t kStretch = 256;
+    StepProduct x_products[kStretch];
+    StepProduct y_products[kStretch];
     double x = position.x;
     double y = position.y;
-    for (std::size_t i = 0; i < block.count; ++i) {
-        const CosSin direction = joined_direction(block.direction[i]);
-        x = move_along(x, block.distance[i], direction.cos);
-        y = move_along(y, block.distance[i], direction.sin);
+    for (std::size_t first = 0; first < block.count; first += kStretch) {
+        const std::size_t count = std::min(kStretch, block.count - first);
+        for (std::size_t j = 0; j < count; ++j) {
+            const CosSin direction = joined_direction(block.direction[first + j]);
+            x_products[j] = step_product(block.distance[first + j], direction.cos);
+            y_products[j] = step_product(block.distance[first + j], direction.sin);
+        }
+        run_two_chains(x, y, x_products, y_products, count);
     }
     return Position{x, y};
 }

@@ -57,6 +57,15 @@ CosSin computed_direction(std::int32_t heading) { return cos_sin(heading_to_radi
 // several at once and, with a second processor, on both.
 inline constexpr std::size_t kMissesWorthBlocks = kBlockRecords / 4;
 
+// On the integer-only arithmetic a step taken as it is read costs several
+// times what the blocks' products and chains cost (arith/walk_chain.hpp), so
+// there every walk longer than a short one goes over to blocks, hits or not.
+#if defined(WALK_NATIVE_EXTENDED)
+inline constexpr bool kEveryLongWalkInBlocks = false;
+#else
+inline constexpr bool kEveryLongWalkInBlocks = true;
+#endif
+
 // The whole walk, with chunks of text classified by `classify`.
 //
 // A walk takes its first records one at a time as it reads them, with
@@ -82,6 +91,9 @@ template <typename Classify>
         // Without memory for a cache the walk goes on computing every
         // direction: slower, the same digits.
         if (!finished) cache = make_direction_cache();
+        if (!finished && kEveryLongWalkInBlocks) {
+            finished = walk_in_blocks(reader, progress, cache.get(), usable_processor_count() >= 2, outcome.stop);
+        }
     }
     while (!finished) {
         std::size_t misses = 0;
