@@ -31,6 +31,8 @@
 #include <memory>
 #include <vector>
 
+#include "arith/step_product.hpp"
+#include "arith/walk_chain.hpp"
 #include "walk/block_stages.hpp"
 #include "walk/direction_cache.hpp"
 #include "walk/heading_angle.hpp"
@@ -95,15 +97,11 @@ struct StageTimes {
 };
 
 // The two chains alone over a block whose products are made.
-[[gnu::noinline]] walk::Position run_chains(const walk::Extended* x_products, const walk::Extended* y_products,
-                                            std::size_t count, walk::Position position) {
-    double x = position.x;
-    double y = position.y;
-    for (std::size_t i = 0; i < count; ++i) {
-        x = walk::extended_to_double(walk::extended_add(x_products[i], walk::extended_from_double(x)));
-        y = walk::extended_to_double(walk::extended_add(y_products[i], walk::extended_from_double(y)));
-    }
-    return walk::Position{x, y};
+[[gnu::noinline]] walk::Position run_chains(const walk::StepProduct* x_products,
+                                            const walk::StepProduct* y_products, std::size_t count,
+                                            walk::Position position) {
+    walk::run_two_chains(position.x, position.y, x_products, y_products, count);
+    return position;
 }
 
 // The walk in blocks on this thread, each stage timed apart.
@@ -112,8 +110,8 @@ bool time_stages(const char* path, StageTimes& times) {
     if (!open_reader(reader, path)) return false;
     walk::DirectionCachePtr cache = walk::make_direction_cache();
     auto block = std::make_unique<walk::StepBlock>();
-    auto x_products = std::make_unique<walk::Extended[]>(walk::kBlockRecords);
-    auto y_products = std::make_unique<walk::Extended[]>(walk::kBlockRecords);
+    auto x_products = std::make_unique<walk::StepProduct[]>(walk::kBlockRecords);
+    auto y_products = std::make_unique<walk::StepProduct[]>(walk::kBlockRecords);
     std::int32_t heading = walk::kStartHeading;
     bool last_turn_in_band = true;
     walk::Position walked;
@@ -137,10 +135,9 @@ bool time_stages(const char* path, StageTimes& times) {
         walked = walk::walk_block(*block, walked);
         times.walk += nanoseconds_since(start);
         for (std::size_t i = 0; i < block->count; ++i) {
-            const walk::Extended distance = walk::extended_from_int32(block->distance[i]);
             const walk::CosSin direction = walk::joined_direction(block->direction[i]);
-            x_products[i] = walk::extended_mul(distance, direction.cos);
-            y_products[i] = walk::extended_mul(distance, direction.sin);
+            x_products[i] = walk::step_product(block->distance[i], direction.cos);
+            y_products[i] = walk::step_product(block->distance[i], direction.sin);
         }
         start = Clock::now();
         chained = run_chains(x_products.get(), y_products.get(), block->count, chained);

@@ -5,6 +5,8 @@
 
 namespace walk {
 
+#if defined(WALK_NATIVE_EXTENDED)
+
 // A direction as the cache keeps it: the cosine and the sine each as a
 // double and the double that remains. x87 loads an 80-bit value slowly (on
 // the processor measured, about four cycles each, against one for a
@@ -42,5 +44,21 @@ inline CosSin joined_direction(const SplitDirection& split) {
     return CosSin{extended_add(extended_from_double(split.cos_high), extended_from_double(split.cos_rest)),
                   extended_add(extended_from_double(split.sin_high), extended_from_double(split.sin_rest))};
 }
+
+#else
+
+// On the integer-only type a value is copied as fast as two doubles, and a
+// split would cost two of its additions each way: the cache keeps the
+// values themselves.
+struct SplitDirection {
+    Extended cos;
+    Extended sin;
+};
+
+inline SplitDirection split_direction(const CosSin& direction) { return SplitDirection{direction.cos, direction.sin}; }
+
+inline CosSin joined_direction(const SplitDirection& split) { return CosSin{split.cos, split.sin}; }
+
+#endif
 
 }  // namespace walk

@@ -56,8 +56,8 @@ TEST(DirectionCache, AnEmptyCacheMatchesNoHeading) {
     }
 }
 
-// The cache keeps each value as two doubles; their sum must give back
-// every bit, for +0 and for values from 2^-1011 up, of either sign.
+// On x87 the cache keeps each value as two doubles; their sum must give
+// back every bit, for +0 and for values from 2^-1011 up, of either sign.
 TEST(DirectionCache, SplitDirectionsJoinBackExactly) {
     auto joins_back = [](Extended value) {
         const CosSin direction{value, value};
@@ -88,9 +88,12 @@ TEST(DirectionCache, SplitDirectionsJoinBackExactly) {
                            extended_from_double(0.0), extended_from_double(0x1p-1011)}) {
         EXPECT_TRUE(joins_back(value));
     }
-    // -0 comes back as +0, which is why no direction may be -0.
+#if defined(WALK_NATIVE_EXTENDED)
+    // -0 comes back as +0, which is why no direction may be -0. (The
+    // integer-only type is kept whole, its sign too.)
     const CosSin minus_zero{extended_from_double(-0.0), extended_from_double(-0.0)};
     EXPECT_EQ(std::signbit(extended_to_double(joined_direction(split_direction(minus_zero)).cos)), false);
+#endif
     for (std::int32_t heading : {0, 90, 180, -90, 360, INT32_MIN, INT32_MAX}) {
         const CosSin direction = cos_sin(heading_to_radians(heading));
         const CosSin joined = joined_direction(split_direction(direction));
