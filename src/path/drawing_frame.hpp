@@ -26,6 +26,9 @@ struct BoundingBox {
         if (p.y < min_y) min_y = p.y;
         if (p.y > max_y) max_y = p.y;
     }
+
+    // Whether `p` lies within the box, edges included.
+    bool holds(Position p) const { return p.x >= min_x && p.x <= max_x && p.y >= min_y && p.y <= max_y; }
 };
 
 struct PixelPoint {

@@ -22,7 +22,12 @@ here=$(dirname "$(realpath "$0")")
 examples=$(realpath "$here/../../examples")
 check_svg=("python3" "$here/check_path_svg.py")
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+writer=
+cleanup() {
+    [[ -n $writer ]] && kill "$writer" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
 passed=0
 failed=0
 limit=300
@@ -179,6 +184,67 @@ if [[ -w /dev/full ]]; then
             pass || fail "stdout full ($mode): $status $(cat "$work/err")"
     done
 fi
+
+echo "== under stress: endless input, closed descriptors, a temporary folder"
+dir=$(new_dir)
+printf '10,90\n0,0\n' >"$dir/019.dat"
+# An endless device fails at its first byte, as the CSV does, and the copy
+# is bounded by the walk: a cap on the file size kills a copy that is not.
+(cd "$dir" && ulimit -f 4096 && exec timeout "$limit" "$walk_path" --svg /dev/zero >"$work/out" 2>"$work/err")
+status=$?
+[[ $status == 1 && ! -s $work/out &&
+    $(cat "$work/err") == "walk-path: /dev/zero:1:1: expected a whole number for the distance" ]] &&
+    pass || fail "--svg /dev/zero: status $status, $(head -c 300 "$work/err")"
+# A writer that keeps standard input open after the terminator: the
+# drawing is done without waiting for it (the writer outlives the limit).
+mkfifo "$dir/pipe"
+(trap '' PIPE; exec 3>"$dir/pipe"; printf '10,90\n0,0\n' >&3; exec sleep $((limit * 4))) &
+writer=$!
+(cd "$dir" && exec timeout "$limit" "$walk_path" --svg - <pipe >"$work/out" 2>"$work/err")
+status=$?
+kill "$writer" 2>/dev/null
+wait "$writer" 2>/dev/null
+[[ $status == 0 && ! -s $work/err ]] && "${check_svg[@]}" xml "$work/out" &&
+    pass || fail "--svg - with the writer still there: status $status (124: it waited), $(head -c 300 "$work/err")"
+# The temporary file goes where TMPDIR says, and is gone afterwards.
+mkdir "$dir/tmp"
+(cd "$dir" && TMPDIR="$dir/tmp" exec timeout "$limit" "$walk_path" --svg - <019.dat >"$work/out" 2>"$work/err")
+status=$?
+[[ $status == 0 && -s $work/out && -z $(ls -A "$dir/tmp") ]] && pass || fail "TMPDIR: status $status, left $(ls -A "$dir/tmp")"
+(cd "$dir" && TMPDIR="$dir/missing" exec timeout "$limit" "$walk_path" --svg - <019.dat >"$work/out" 2>"$work/err")
+status=$?
+[[ $status == 1 && ! -s $work/out && $(cat "$work/err") == "walk-path: temporary file: No such file or directory" ]] &&
+    pass || fail "TMPDIR missing: status $status, $(head -c 300 "$work/err")"
+# Standard output closed: a write error under both modes, even when the
+# drawing opens a temporary file that would take descriptor 1.
+for mode in "" --svg; do
+    (cd "$dir" && exec timeout "$limit" "$walk_path" $mode - <019.dat >&- 2>"$work/err")
+    status=$?
+    [[ $status == 1 && $(cat "$work/err") == "walk-path: write error: Bad file descriptor" ]] &&
+        pass || fail "standard output closed ($mode): status $status, $(head -c 300 "$work/err")"
+done
+# Standard input closed: reading it is what fails.
+for mode in "" --svg; do
+    (cd "$dir" && exec timeout "$limit" "$walk_path" $mode - <&- >"$work/out" 2>"$work/err")
+    status=$?
+    [[ $status == 1 && $(cat "$work/err") == "walk-path: -: Bad file descriptor" ]] &&
+        pass || fail "standard input closed ($mode): status $status, $(head -c 300 "$work/err")"
+done
+# Endless rows into a full device: the first failed write ends the run.
+if [[ -w /dev/full ]]; then
+    (trap '' PIPE; yes 1,1 2>/dev/null) | (exec timeout "$limit" "$walk_path" - >/dev/full 2>"$work/err")
+    status=${PIPESTATUS[1]}
+    [[ $status == 1 && $(cat "$work/err") == "walk-path: write error: No space left on device" ]] &&
+        pass || fail "endless rows into /dev/full: status $status (124: it went on), $(head -c 300 "$work/err")"
+fi
+# A byte-order mark whose bytes arrive in two reads gets its own message.
+# (Should the pause be too short to split them, the case still holds.)
+for mode in "" --svg; do
+    (printf '\xef'; sleep 0.3; printf '\xbb\xbf10,90\n0,0\n') |
+        (exec timeout "$limit" "$walk_path" $mode - >/dev/null 2>"$work/err")
+    [[ $(cat "$work/err") == "walk-path: -:1:1: the file starts with a UTF-8 byte-order mark" ]] &&
+        pass || fail "a mark split across reads ($mode): $(head -c 300 "$work/err")"
+done
 
 echo "== the command line"
 usage_line="usage: walk-path [--svg] [FILE]"
