@@ -100,11 +100,11 @@ PathRunEnd draw_measured_walk(const std::string& file, StepReader& reader, const
     // go on for ever: the reading stops at the first step that is not the
     // measured walk's.
     const DrawingFrame frame = frame_for(measure.box);
-    PathTrace trace(frame);
+    PathTrace trace(frame, measure.steps);
     std::uint64_t steps_drawn = 0;
     auto draw = [&](const WalkedStep& step) {
         if (step.number > measure.steps || !measure.box.holds(step.position)) throw WalkCutShort{};
-        trace.add(step.position);
+        trace.add(step.position, step.number);
         steps_drawn = step.number;
     };
     WalkOutcome drawn;

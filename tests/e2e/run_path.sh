@@ -264,11 +264,13 @@ run "$dir" "$work/out" "$work/err" "$walk_path" "$dir/019.dat"
 [[ $status == 0 && $(tail -1 "$work/out") == 1,90,10,90,* ]] && pass || fail "a file named by its full path"
 
 echo "== the SVG"
-# label_is_walks SVG DIR: the end's label holds the numbers walk prints.
+# label_is_walks SVG DIR: the end's label holds the numbers walk prints:
+# alone, or where they wrap past 2^31, below the end's own coordinates.
 label_is_walks() {
     local want
     want=$(cd "$2" && "$walk" | paste -sd, | sed 's/,/, /')
-    grep -q "class=\"end-label\"[^>]*>$want</text>" "$1"
+    grep -q -e "class=\"end-label\"[^>]*>$want</text>" \
+        -e "class=\"end-label\"[^>]*>[-0-9]*, [-0-9]*<tspan class=\"printed\"[^>]*>walk prints $want</tspan></text>" "$1"
 }
 # drawn NAME DIR CHECK: the SVG of DIR/019.dat parses, renders with its
 # marks, is labelled with walk's numbers, and passes check_path_svg CHECK.
@@ -288,6 +290,8 @@ drawn() {
         fail "$name: a position is missing from the drawing"
     elif [[ $check == pixels ]] && ! "${check_svg[@]}" pixels "$work/path.svg" "$work/path.csv"; then
         fail "$name: a position is missing from the bitmap"
+    elif [[ $(cat "$work/path.csv" | wc -l) -gt 1 ]] && ! "${check_svg[@]}" time "$work/path.svg"; then
+        fail "$name: the colours do not follow time"
     else
         pass
     fi
@@ -301,9 +305,13 @@ drawn "3000 compass steps" "$dir" line
 dir=$(new_dir)
 printf '0,0\n' >"$dir/019.dat"
 drawn "no step at all" "$dir" line
+grep -q -e scale-bar -e 'class="legend"' "$work/path.svg" && fail "no step at all: a scale bar or a legend" || pass
 dir=$(new_dir)
 printf '0,90\n2000000000,0\n2000000000,0\n0,0\n' >"$dir/019.dat"
 drawn "a line out past 2^32" "$dir" line
+# The label gives the end's own coordinates, and walk's wrapped numbers.
+grep -q '>4000000000, 0<tspan class="printed"[^>]*>walk prints -294967296, 0</tspan>' "$work/path.svg" &&
+    pass || fail "the end past 2^31 is labelled $(grep -o 'class="end-label".*' "$work/path.svg")"
 dir=$(new_dir)
 "$generate" 5 60000 int32 >"$dir/019.dat"
 drawn "60000 int32 steps, drawn as pixels" "$dir" pixels
@@ -324,17 +332,28 @@ else
     fail "a pipe is not drawn as the regular file is"
 fi
 
-# The checker itself: a path with a point taken out must fail it.
+# The checkers themselves: a path with a point taken out must fail the
+# line check, and pieces in the wrong colours the time check. A spiral of
+# 45 steps, three to a colour: the first piece is the origin and three
+# points, and the first point is taken out, the pieces still joined.
 dir=$(new_dir)
-printf '10,90\n10,90\n10,-90\n10,0\n0,0\n' >"$dir/019.dat"
+for ((i = 1; i <= 45; i++)); do printf '%d,90\n' $((i * 10)); done >"$dir/019.dat"
+printf '0,0\n' >>"$dir/019.dat"
 run "$dir" "$work/path.svg" "$work/path.err" "$walk_path" --svg
 run "$dir" "$work/path.csv" "$work/path.err" "$walk_path"
-sed -E 's/( d="M[^ ]+ [^ ]+) [^ ]+/\1/' "$work/path.svg" >"$work/cut.svg"
+sed -E '0,/ d="M/s/( d="M[^ ]+) [^ ]+/\1/' "$work/path.svg" >"$work/cut.svg"
 if ! cmp -s "$work/path.svg" "$work/cut.svg" && "${check_svg[@]}" line "$work/path.svg" "$work/path.csv" &&
     ! "${check_svg[@]}" line "$work/cut.svg" "$work/path.csv" >/dev/null; then
     pass
 else
     fail "the line check does not notice a missing point"
+fi
+first=$(grep -o -m1 'class="walk" fill="none" stroke="#[0-9a-f]*"' "$work/path.svg" | grep -o '#[0-9a-f]*')
+sed "s/stroke=\"$first\"/stroke=\"#123456\"/" "$work/path.svg" >"$work/off.svg"
+if "${check_svg[@]}" time "$work/path.svg" && ! "${check_svg[@]}" time "$work/off.svg" >/dev/null; then
+    pass
+else
+    fail "the time check does not notice a colour out of the legend"
 fi
 
 echo "== $big_records steps through standard input: under 1 MiB"
