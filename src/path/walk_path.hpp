@@ -2,10 +2,13 @@
 
 // path: what walk-path does with a walk: every position as a CSV row
 // (csv_rows.hpp), or a drawing of the whole path as an SVG document
-// (drawing_frame.hpp, path_trace.hpp, pixel_bitmap.hpp, png_image.hpp,
-// svg_document.hpp), and its command line (path_options.hpp). The
+// (drawing_frame.hpp, path_trace.hpp, colour_ramp.hpp, pixel_canvas.hpp,
+// png_image.hpp, svg_document.hpp), a stream's first reading kept for the
+// second (spooled_input.hpp), and its command line (path_options.hpp). The
 // positions come from walk/'s own loop and arithmetic, so they are exactly
-// walk's. This room uses walk/, input/ and cli/ (for walk's messages).
+// walk's. This room uses walk/, input/, cli/ (for walk's messages) and
+// platform/ (the temporary file, the standard descriptors, the system's
+// reasons for a failure).
 
 #include <cstdint>
 #include <cstdio>
