@@ -29,6 +29,10 @@ big_records=${4:-10000000}
 shift 4 2>/dev/null || shift $#
 walk_cmd=("$@" "$walk")
 path_cmd=("$@" "$walk_path")
+# An emulator starts before the program and may itself take the standard
+# descriptors the cases below close: those cases are for a native run.
+emulated=0
+(($#)) && emulated=1
 # A Windows build (run under wine) writes CRLF line ends and gives
 # Windows' own reasons for failures: the checks of POSIX devices and of the
 # system's words are left to the native builds.
@@ -270,21 +274,23 @@ if ((!windows)); then
     status=$?
     [[ $status == 1 && ! -s $work/out && $(cat "$work/err") == "walk-path: temporary file: No such file or directory" ]] &&
         pass || fail "TMPDIR missing: status $status, $(head -c 300 "$work/err")"
-    # Standard output closed: a write error under both modes, even when the
-    # drawing opens a temporary file that would take descriptor 1.
-    for mode in "" --svg; do
-        (cd "$dir" && exec timeout "$limit" "${path_cmd[@]}" $mode - <019.dat >&- 2>"$work/err")
-        status=$?
-        [[ $status == 1 && $(cat "$work/err") == "walk-path: write error: Bad file descriptor" ]] &&
-            pass || fail "standard output closed ($mode): status $status, $(head -c 300 "$work/err")"
-    done
-    # Standard input closed: reading it is what fails.
-    for mode in "" --svg; do
-        (cd "$dir" && exec timeout "$limit" "${path_cmd[@]}" $mode - <&- >"$work/out" 2>"$work/err")
-        status=$?
-        [[ $status == 1 && $(cat "$work/err") == "walk-path: -: Bad file descriptor" ]] &&
-            pass || fail "standard input closed ($mode): status $status, $(head -c 300 "$work/err")"
-    done
+    if ((!emulated)); then
+        # Standard output closed: a write error under both modes, even when the
+        # drawing opens a temporary file that would take descriptor 1.
+        for mode in "" --svg; do
+            (cd "$dir" && exec timeout "$limit" "${path_cmd[@]}" $mode - <019.dat >&- 2>"$work/err")
+            status=$?
+            [[ $status == 1 && $(cat "$work/err") == "walk-path: write error: Bad file descriptor" ]] &&
+                pass || fail "standard output closed ($mode): status $status, $(head -c 300 "$work/err")"
+        done
+        # Standard input closed: reading it is what fails.
+        for mode in "" --svg; do
+            (cd "$dir" && exec timeout "$limit" "${path_cmd[@]}" $mode - <&- >"$work/out" 2>"$work/err")
+            status=$?
+            [[ $status == 1 && $(cat "$work/err") == "walk-path: -: Bad file descriptor" ]] &&
+                pass || fail "standard input closed ($mode): status $status, $(head -c 300 "$work/err")"
+        done
+    fi
     # Endless rows into a full device: the first failed write ends the run.
     if [[ -w /dev/full ]]; then
         (trap '' PIPE; yes 1,1 2>/dev/null) | (exec timeout "$limit" "${path_cmd[@]}" - >/dev/full 2>"$work/err")
