@@ -9,6 +9,7 @@
 
 #include "path/path_options.hpp"
 #include "path/walk_path.hpp"
+#include "platform/standard_descriptors.hpp"
 
 namespace {
 
@@ -30,6 +31,7 @@ int print_help() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    walk::occupy_closed_standard_descriptors();
     const walk::PathOptions options = walk::parse_path_options(argc, argv);
     walk::PathRunEnd end;
     try {

@@ -79,16 +79,39 @@ bool StepReader::refill() {
     data_offset_ += end_;
     pos_ = end_ = 0;
     // One read: what a pipe or a terminal has now, never a wait for more.
+    return read_into_buffer(0).bytes != 0;
+}
+
+// One read into the buffer from `at` on, which becomes its end; at the end
+// of the file or on an error the reader is at its end for good.
+InputRead StepReader::read_into_buffer(std::size_t at) {
     clear_windows_error();
-    const InputRead got = read_input_file(file_, storage_, kBufferSize);
+    const InputRead got = read_input_file(file_, storage_ + at, kBufferSize - at);
     if (got.bytes == 0) {
         read_error_ = got.error_number;
         if (read_error_ != 0) read_windows_error_ = last_windows_error();
         at_file_end_ = true;
-        return false;
+        return got;
     }
-    end_ = got.bytes;
-    return true;
+    if (copy_ != nullptr) copy_(copy_context_, storage_ + at, got.bytes);
+    end_ = at + got.bytes;
+    return got;
+}
+
+// At the file's start, while the bytes in hand are the first of a
+// byte-order mark but not all three (a pipe may give them one read at a
+// time), reads on after them: whether the file starts with the mark must
+// not hang on how its reads were split.
+void StepReader::hold_whole_byte_order_mark() {
+    static constexpr unsigned char kMark[3] = {0xEF, 0xBB, 0xBF};
+    if (storage_ == nullptr || data_offset_ != 0 || pos_ != 0) return;
+    for (;;) {
+        if (end_ >= 3 || at_file_end_) return;
+        for (std::size_t i = 0; i < end_; ++i) {
+            if (data_[i] != kMark[i]) return;
+        }
+        read_into_buffer(end_);
+    }
 }
 
 // The next character of the translated text, or kEnd. Carriage returns
@@ -159,8 +182,8 @@ bool StepReader::read_number(std::int32_t& value) {
 }
 
 // Whether the file's first three bytes, not yet taken, are a UTF-8
-// byte-order mark. The first fill of the buffer holds them whenever the
-// file has them. Nothing is taken, so every later call says the same.
+// byte-order mark; hold_whole_byte_order_mark has read them all in when
+// the file has them. Nothing is taken, so every later call says the same.
 bool StepReader::at_byte_order_mark() const {
     return data_offset_ + pos_ == 0 && end_ - pos_ >= 3 && data_[pos_] == 0xEF && data_[pos_ + 1] == 0xBB &&
            data_[pos_ + 2] == 0xBF;
@@ -191,6 +214,7 @@ StepResult StepReader::next_step(StepRecord& record) {
         return result;
     }
     if (!read_number(record.distance)) {
+        hold_whole_byte_order_mark();
         StepResult result = failure(0, Expected::distance_digits);
         if (at_byte_order_mark()) result.status = StepStatus::byte_order_mark;
         return result;

@@ -96,6 +96,16 @@ public:
     // Releases the file early; later reads see the end of the data.
     void close();
 
+    // Hands every block read from the file to `copy` as it arrives, before
+    // any of it is taken: a copy of exactly what the reader has read, which
+    // ends where the reading ended (after the terminator's read, or at the
+    // first fault), however much more the file holds.
+    using ReadCopier = void (*)(void* context, const unsigned char* bytes, std::size_t count);
+    void copy_reads_to(ReadCopier copy, void* context) {
+        copy_ = copy;
+        copy_context_ = context;
+    }
+
 private:
     static constexpr int kEnd = -1;
     // Large enough that refills and the records cut by a buffer's edge are
@@ -112,6 +122,8 @@ private:
         line_start_ = data_offset_ + pos_;
     }
     bool refill();
+    InputRead read_into_buffer(std::size_t at);
+    void hold_whole_byte_order_mark();
     void skip_whitespace();
     bool read_number(std::int32_t& value);
     void skip_whitespace_in_hand();
@@ -132,6 +144,8 @@ private:
     int open_error_ = 0;
     std::uint32_t read_windows_error_ = 0;
     std::uint32_t open_windows_error_ = 0;
+    ReadCopier copy_ = nullptr;
+    void* copy_context_ = nullptr;
 };
 
 }  // namespace walk

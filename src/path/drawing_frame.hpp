@@ -10,7 +10,7 @@ namespace walk {
 
 inline constexpr double kPlotSize = 800.0;  // the longer side of the plot, in pixels
 inline constexpr int kMargin = 40;          // around the plot, room for the marks and the label
-inline constexpr int kFooter = 40;          // below it, room for the scale bar
+inline constexpr int kFooter = 64;          // below it, room for the scale bar and the colours' legend
 inline constexpr int kLeastCanvasWidth = 400;
 
 // The smallest box holding every position of the walk, the origin included.
@@ -26,6 +26,9 @@ struct BoundingBox {
         if (p.y < min_y) min_y = p.y;
         if (p.y > max_y) max_y = p.y;
     }
+
+    // Whether `p` lies within the box, edges included.
+    bool holds(Position p) const { return p.x >= min_x && p.x <= max_x && p.y >= min_y && p.y <= max_y; }
 };
 
 struct PixelPoint {

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/system_error.hpp"
+
 namespace walk {
 
 OutputBuffer::OutputBuffer(std::FILE* out) : out_(out), buffer_(new char[kCapacity]) {}
@@ -21,7 +23,11 @@ void OutputBuffer::append(std::string_view text) {
 void OutputBuffer::write_out() {
     if (error_ == 0 && used_ != 0) {
         errno = 0;
-        if (std::fwrite(buffer_.get(), 1, used_, out_) != used_) error_ = errno != 0 ? errno : EIO;
+        clear_windows_error();
+        if (std::fwrite(buffer_.get(), 1, used_, out_) != used_) {
+            error_ = errno != 0 ? errno : EIO;
+            windows_error_ = last_windows_error();
+        }
     }
     used_ = 0;
 }
@@ -30,7 +36,11 @@ int OutputBuffer::flush() {
     write_out();
     if (error_ == 0) {
         errno = 0;
-        if (std::fflush(out_) != 0 || std::ferror(out_)) error_ = errno != 0 ? errno : EIO;
+        clear_windows_error();
+        if (std::fflush(out_) != 0 || std::ferror(out_)) {
+            error_ = errno != 0 ? errno : EIO;
+            windows_error_ = last_windows_error();
+        }
     }
     return error_;
 }

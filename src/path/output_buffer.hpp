@@ -5,6 +5,7 @@
 // error is kept for the caller to report.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string_view>
@@ -34,6 +35,12 @@ public:
     // errno of the first failure (then nothing more is written).
     int flush();
 
+    // Whether a write has failed already: a writer with much more to say
+    // stops there.
+    bool failed() const { return error_ != 0; }
+    // On Windows, the Win32 error behind the first failure, where there is one.
+    std::uint32_t windows_error() const { return windows_error_; }
+
 private:
     void write_out();
 
@@ -41,6 +48,7 @@ private:
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
     int error_ = 0;
+    std::uint32_t windows_error_ = 0;
 };
 
 }  // namespace walk

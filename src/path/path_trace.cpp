@@ -1,16 +1,18 @@
 #include "path/path_trace.hpp"
 
+#include "path/colour_ramp.hpp"
+
 namespace walk {
 
-PathTrace::PathTrace(const DrawingFrame& frame) : frame_(frame) {
-    last_drawn_ = last_added_ = frame_.to_pixels(Position{});
+PathTrace::PathTrace(const DrawingFrame& frame, std::uint64_t steps) : frame_(frame), steps_(steps) {
+    last_drawn_ = last_added_ = TracePoint{frame_.to_pixels(Position{}), 0};
     points_.push_back(last_drawn_);
 }
 
-void PathTrace::add(Position position) {
-    last_added_ = frame_.to_pixels(position);
-    const double dx = last_added_.x - last_drawn_.x;
-    const double dy = last_added_.y - last_drawn_.y;
+void PathTrace::add(Position position, std::uint64_t step) {
+    last_added_ = TracePoint{frame_.to_pixels(position), ramp_index(step, steps_)};
+    const double dx = last_added_.at.x - last_drawn_.at.x;
+    const double dy = last_added_.at.y - last_drawn_.at.y;
     const bool within_half_pixel = dx * dx + dy * dy < 0.25;
     if (within_half_pixel) {
         last_added_drawn_ = false;
@@ -25,20 +27,22 @@ void PathTrace::finish() {
     last_added_drawn_ = true;
 }
 
-void PathTrace::draw(PixelPoint point) {
-    if (bitmap_ == nullptr && points_.size() < kMostPathPoints) {
+void PathTrace::draw(TracePoint point) {
+    if (canvas_ == nullptr && points_.size() < kMostPathPoints) {
         points_.push_back(point);
     } else {
-        if (bitmap_ == nullptr) {
-            // Over the budget: the line so far goes into the bitmap, which
-            // takes every later segment from here on.
-            bitmap_ = std::make_unique<PixelBitmap>(frame_.width, frame_.height);
-            bitmap_->mark(points_.front());
-            for (std::size_t i = 1; i < points_.size(); ++i) bitmap_->mark_segment(points_[i - 1], points_[i]);
+        if (canvas_ == nullptr) {
+            // Over the budget: the line so far goes onto the canvas, which
+            // takes every later stroke from here on.
+            canvas_ = std::make_unique<PixelCanvas>(frame_.width, frame_.height);
+            canvas_->paint(points_.front().at, points_.front().colour);
+            for (std::size_t i = 1; i < points_.size(); ++i) {
+                canvas_->paint_stroke(points_[i - 1].at, points_[i].at, points_[i].colour);
+            }
             points_.clear();
             points_.shrink_to_fit();
         }
-        bitmap_->mark_segment(last_drawn_, point);
+        canvas_->paint_stroke(last_drawn_.at, point.at, point.colour);
     }
     last_drawn_ = point;
 }

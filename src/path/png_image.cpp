@@ -38,13 +38,19 @@ void append_chunk(std::string& png, std::string_view type, std::string_view data
     append_u32_big_endian(png, png_crc32(std::string_view(png).substr(typed_start)));
 }
 
-// The bitmap's rows, each after filter type 0 (none).
-std::string filtered_rows(const PixelBitmap& bitmap) {
+// The canvas's rows, each after filter type 0 (none), two pixels a byte,
+// the left one in the high half.
+std::string filtered_rows(const PixelCanvas& canvas) {
+    const std::size_t row_bytes = (static_cast<std::size_t>(canvas.width()) + 1) / 2;
     std::string rows;
-    rows.reserve(static_cast<std::size_t>(bitmap.height()) * (bitmap.row_bytes() + 1));
-    for (int y = 0; y < bitmap.height(); ++y) {
+    rows.reserve(static_cast<std::size_t>(canvas.height()) * (row_bytes + 1));
+    for (int y = 0; y < canvas.height(); ++y) {
         rows += '\0';
-        rows.append(reinterpret_cast<const char*>(bitmap.row(y)), bitmap.row_bytes());
+        for (int x = 0; x < canvas.width(); x += 2) {
+            const unsigned left = canvas.colour_at(x, y);
+            const unsigned right = x + 1 < canvas.width() ? canvas.colour_at(x + 1, y) : 0u;
+            rows += static_cast<char>(left << 4 | right);
+        }
     }
     return rows;
 }
@@ -88,31 +94,40 @@ std::uint32_t zlib_adler32(std::string_view bytes) {
     return b << 16 | a;
 }
 
-std::string png_from_bitmap(const PixelBitmap& bitmap, Rgb ink) {
+std::string png_from_canvas(const PixelCanvas& canvas) {
+    static_assert(kRampColours + 1 <= 16, "the palette has 16 entries at four bits a pixel");
     std::string png = "\x89PNG\r\n\x1a\n";
     std::string header;
-    append_u32_big_endian(header, static_cast<std::uint32_t>(bitmap.width()));
-    append_u32_big_endian(header, static_cast<std::uint32_t>(bitmap.height()));
-    header += '\x01';  // one bit per pixel
+    append_u32_big_endian(header, static_cast<std::uint32_t>(canvas.width()));
+    append_u32_big_endian(header, static_cast<std::uint32_t>(canvas.height()));
+    header += '\x04';  // four bits per pixel
     header += '\x03';  // palette colours
     header.append(3, '\0');  // deflate, adaptive filters, no interlace
     append_chunk(png, "IHDR", header);
-    // Index 0 is the background, fully transparent; index 1 the ink.
-    const char palette[] = {'\xff', '\xff', '\xff', static_cast<char>(ink.red), static_cast<char>(ink.green),
-                            static_cast<char>(ink.blue)};
-    append_chunk(png, "PLTE", std::string_view(palette, sizeof palette));
-    append_chunk(png, "tRNS", std::string_view("\x00\xff", 2));
-    append_chunk(png, "IDAT", stored_zlib(filtered_rows(bitmap)));
+    // Index 0 is the background, white and fully transparent; 1 on, the
+    // ramp's colours.
+    std::string palette = "\xff\xff\xff";
+    for (int i = 0; i < kRampColours; ++i) {
+        const Rgb colour = ramp_colour(i);
+        palette += static_cast<char>(colour.red);
+        palette += static_cast<char>(colour.green);
+        palette += static_cast<char>(colour.blue);
+    }
+    append_chunk(png, "PLTE", palette);
+    // Entries past the transparency chunk's end are opaque.
+    append_chunk(png, "tRNS", std::string_view("\x00", 1));
+    append_chunk(png, "IDAT", stored_zlib(filtered_rows(canvas)));
     append_chunk(png, "IEND", {});
     return png;
 }
 
 std::size_t png_size(int width, int height) {
-    const std::size_t raw = static_cast<std::size_t>(height) * ((static_cast<std::size_t>(width) + 7) / 8 + 1);
+    const std::size_t raw = static_cast<std::size_t>(height) * ((static_cast<std::size_t>(width) + 1) / 2 + 1);
     const std::size_t blocks = raw == 0 ? 1 : (raw + kMostStoredBlock - 1) / kMostStoredBlock;
     const std::size_t idat = 2 + raw + 5 * blocks + 4;
     constexpr std::size_t kChunkFrame = 12;  // length, type, CRC
-    return 8 + (kChunkFrame + 13) + (kChunkFrame + 6) + (kChunkFrame + 2) + (kChunkFrame + idat) + kChunkFrame;
+    constexpr std::size_t kPalette = 3 * (kRampColours + 1);
+    return 8 + (kChunkFrame + 13) + (kChunkFrame + kPalette) + (kChunkFrame + 1) + (kChunkFrame + idat) + kChunkFrame;
 }
 
 std::string base64(std::string_view bytes) {

@@ -1,14 +1,15 @@
 #include "path/spooled_input.hpp"
 
 #include <cerrno>
-#include <memory>
 
 #include "cli/diagnostic.hpp"
+#include "platform/system_error.hpp"
+#include "platform/temporary_file.hpp"
 
 namespace walk {
 namespace {
 
-constexpr std::size_t kCopyBlock = std::size_t{1} << 16;
+constexpr const char* kCopyName = "temporary file";
 
 }  // namespace
 
@@ -16,30 +17,38 @@ SpooledInput::~SpooledInput() {
     if (copy_ != nullptr) std::fclose(copy_);
 }
 
-std::string SpooledInput::copy_from(std::FILE* in, const std::string& in_name) {
-    // tmpfile's file has no name: it is gone once closed, or if the process dies.
-    errno = 0;
-    copy_ = std::tmpfile();
-    if (copy_ == nullptr) return describe_system_error("temporary file", errno != 0 ? errno : EIO);
-    std::unique_ptr<char[]> block(new char[kCopyBlock]);
-    for (;;) {
-        errno = 0;
-        const std::size_t got = std::fread(block.get(), 1, kCopyBlock, in);
-        if (got == 0) {
-            if (std::ferror(in)) return describe_system_error(in_name, errno != 0 ? errno : EIO);
-            break;
-        }
-        errno = 0;
-        if (std::fwrite(block.get(), 1, got, copy_) != got) {
-            return describe_system_error("temporary file", errno != 0 ? errno : EIO);
-        }
-    }
-    errno = 0;
-    if (std::fflush(copy_) != 0) return describe_system_error("temporary file", errno != 0 ? errno : EIO);
+std::string SpooledInput::copy_reads_of(StepReader& reader) {
+    const TemporaryFile file = open_temporary_file();
+    if (file.stream == nullptr) return describe_system_error(kCopyName, file.error_number, file.windows_error);
+    copy_ = file.stream;
+    reader.copy_reads_to(&SpooledInput::keep, this);
     return {};
 }
 
-std::FILE* SpooledInput::rewound() {
+void SpooledInput::keep(void* context, const unsigned char* bytes, std::size_t count) {
+    auto& spool = *static_cast<SpooledInput*>(context);
+    if (spool.error_ != 0) return;
+    errno = 0;
+    clear_windows_error();
+    if (std::fwrite(bytes, 1, count, spool.copy_) != count) {
+        spool.error_ = errno != 0 ? errno : EIO;
+        spool.windows_error_ = last_windows_error();
+    }
+}
+
+std::FILE* SpooledInput::rewound(std::string& problem) {
+    if (error_ == 0) {
+        errno = 0;
+        clear_windows_error();
+        if (std::fflush(copy_) != 0) {
+            error_ = errno != 0 ? errno : EIO;
+            windows_error_ = last_windows_error();
+        }
+    }
+    if (error_ != 0) {
+        problem = describe_system_error(kCopyName, error_, windows_error_);
+        return nullptr;
+    }
     std::rewind(copy_);
     return copy_;
 }

@@ -5,13 +5,12 @@
 #include <cstdio>
 
 #include "cli/report.hpp"
+#include "path/colour_ramp.hpp"
 #include "path/png_image.hpp"
 
 namespace walk {
 namespace {
 
-constexpr const char* kInk = "#1f5fbf";
-constexpr Rgb kInkRgb{0x1f, 0x5f, 0xbf};
 constexpr double kMarkRadius = 5.0;
 
 // A canvas coordinate to a tenth of a pixel: "123.4".
@@ -55,29 +54,43 @@ void append_line(std::string& out, const char* css_class, PixelPoint from, Pixel
     out += "/>\n";
 }
 
-void append_path_line(std::string& out, const DrawingFrame& frame, const std::vector<PixelPoint>& points) {
-    // data-scale and the start mark's centre let a reader map the walk's
-    // positions onto the drawing: pixels per unit, and where the origin is.
-    out += "<path class=\"walk\" fill=\"none\" stroke=\"";
-    out += kInk;
-    out += "\" stroke-width=\"1\" stroke-linejoin=\"round\" stroke-linecap=\"round\" data-scale=\"";
-    append_shortest(out, frame.scale);
-    out += "\" d=\"M";
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        if (i != 0) out += ' ';
-        append_tenths(out, points[i].x);
-        out += ',';
-        append_tenths(out, points[i].y);
-    }
-    out += "\"/>\n";
+void append_point(std::string& out, PixelPoint point) {
+    append_tenths(out, point.x);
+    out += ',';
+    append_tenths(out, point.y);
 }
 
-void append_path_bitmap(std::string& out, const DrawingFrame& frame, const PixelBitmap& bitmap) {
-    out += "<image class=\"walk\" x=\"0\" y=\"0\" width=\"" + std::to_string(bitmap.width()) + "\" height=\"" +
-           std::to_string(bitmap.height()) + "\" style=\"image-rendering:pixelated\" data-scale=\"";
+// The line, one path per run of points in one colour, each from the last
+// point of the run before it.
+void append_path_line(std::string& out, const DrawingFrame& frame, const std::vector<TracePoint>& points) {
+    std::size_t run_start = 1;
+    do {
+        std::size_t run_end = run_start;
+        while (run_end < points.size() && points[run_end].colour == points[run_start].colour) ++run_end;
+        const int colour = run_start < points.size() ? points[run_start].colour : 0;
+        // data-scale and the start mark's centre let a reader map the walk's
+        // positions onto the drawing: pixels per unit, and where the origin is.
+        out += "<path class=\"walk\" fill=\"none\" stroke=\"";
+        out += css_colour(ramp_colour(colour));
+        out += "\" stroke-width=\"1\" stroke-linejoin=\"round\" stroke-linecap=\"round\" data-scale=\"";
+        append_shortest(out, frame.scale);
+        out += "\" d=\"M";
+        append_point(out, points[run_start - 1].at);
+        for (std::size_t i = run_start; i < run_end; ++i) {
+            out += ' ';
+            append_point(out, points[i].at);
+        }
+        out += "\"/>\n";
+        run_start = run_end;
+    } while (run_start < points.size());
+}
+
+void append_path_pixels(std::string& out, const DrawingFrame& frame, const PixelCanvas& canvas) {
+    out += "<image class=\"walk\" x=\"0\" y=\"0\" width=\"" + std::to_string(canvas.width()) + "\" height=\"" +
+           std::to_string(canvas.height()) + "\" style=\"image-rendering:pixelated\" data-scale=\"";
     append_shortest(out, frame.scale);
     out += "\" href=\"data:image/png;base64,";
-    out += base64(png_from_bitmap(bitmap, kInkRgb));
+    out += base64(png_from_canvas(canvas));
     out += "\"/>\n";
 }
 
@@ -88,9 +101,31 @@ void append_mark(std::string& out, const char* css_class, PixelPoint at, const c
     out += text;
 }
 
+// A coordinate truncated toward zero, as a whole number: "4294967296".
+std::string whole_number(double value) {
+    // Adding 0 turns a -0 into 0.
+    const double whole = std::trunc(value) + 0.0;
+    char text[400];
+    return std::string(text, std::to_chars(text, text + sizeof text, whole, std::chars_format::fixed).ptr);
+}
+
+// The end's label: the numbers walk prints. Past 2^31 those wrap around, and
+// would contradict the drawing; then the label gives the end's own
+// coordinates, and what walk prints below them.
 void append_end_label(std::string& out, const DrawingFrame& frame, PixelPoint end, Position position) {
+    const std::int32_t printed_x = coordinate_to_int32(position.x);
+    const std::int32_t printed_y = coordinate_to_int32(position.y);
+    const std::string printed = std::to_string(printed_x) + ", " + std::to_string(printed_y);
+    const std::string true_x = whole_number(position.x);
+    const std::string true_y = whole_number(position.y);
+    const bool wraps = true_x != std::to_string(printed_x) || true_y != std::to_string(printed_y);
+
     const bool right_half = end.x > frame.width / 2.0;
-    const PixelPoint at{end.x + (right_half ? -8.0 : 8.0), end.y < 24.0 ? end.y + 20.0 : end.y - 8.0};
+    const double line_height = 16.0;
+    const double lines_above = wraps ? 2.0 : 1.0;
+    const bool below = end.y < 8.0 + line_height * lines_above;
+    const double first_line = below ? end.y + 20.0 : end.y - 8.0 - line_height * (lines_above - 1.0);
+    const PixelPoint at{end.x + (right_half ? -8.0 : 8.0), first_line};
     out += "<text class=\"end-label\"";
     append_attribute(out, "x", at.x);
     append_attribute(out, "y", at.y);
@@ -98,15 +133,20 @@ void append_end_label(std::string& out, const DrawingFrame& frame, PixelPoint en
     // A white outline keeps the numbers readable over the path.
     out += " stroke=\"#fff\" stroke-width=\"3\" paint-order=\"stroke\"";
     out += '>';
-    out += std::to_string(coordinate_to_int32(position.x));
-    out += ", ";
-    out += std::to_string(coordinate_to_int32(position.y));
+    if (wraps) {
+        out += true_x + ", " + true_y + "<tspan class=\"printed\"";
+        append_attribute(out, "x", at.x);
+        append_attribute(out, "dy", line_height);
+        out += ">walk prints " + printed + "</tspan>";
+    } else {
+        out += printed;
+    }
     out += "</text>\n";
 }
 
 void append_scale_bar(std::string& out, const DrawingFrame& frame) {
     const double length = scale_bar_length(frame.scale);
-    const double y = frame.height - kFooter / 2.0;
+    const double y = frame.height - kFooter + 20.0;
     const PixelPoint from{static_cast<double>(kMargin), y};
     const PixelPoint to{kMargin + length * frame.scale, y};
     out += "<g class=\"scale-bar\" stroke=\"#000\" stroke-width=\"2\">\n";
@@ -121,6 +161,29 @@ void append_scale_bar(std::string& out, const DrawingFrame& frame) {
     out += "</text>\n";
 }
 
+// Below the scale bar: the ramp, from "step 1" to "step N".
+void append_legend(std::string& out, const DrawingFrame& frame, std::uint64_t steps) {
+    constexpr double kSwatch = 10.0;
+    const double y = frame.height - 16.0;
+    out += "<g class=\"legend\">\n<text";
+    append_attribute(out, "x", kMargin);
+    append_attribute(out, "y", y + 5.0);
+    out += ">step 1</text>\n";
+    const double first_swatch = kMargin + 48.0;
+    for (int i = 0; i < kRampColours; ++i) {
+        out += "<rect class=\"ramp\"";
+        append_attribute(out, "x", first_swatch + i * kSwatch);
+        append_attribute(out, "y", y - kSwatch / 2.0);
+        append_attribute(out, "width", kSwatch);
+        append_attribute(out, "height", kSwatch);
+        out += " fill=\"" + css_colour(ramp_colour(i)) + "\"/>\n";
+    }
+    out += "<text";
+    append_attribute(out, "x", first_swatch + kRampColours * kSwatch + 6.0);
+    append_attribute(out, "y", y + 5.0);
+    out += ">step " + std::to_string(steps) + "</text>\n</g>\n";
+}
+
 }  // namespace
 
 std::string svg_document(const DrawingFrame& frame, const PathTrace& trace, Position end) {
@@ -130,7 +193,7 @@ std::string svg_document(const DrawingFrame& frame, const PathTrace& trace, Posi
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width + "\" height=\"" + height +
            "\" viewBox=\"0 0 " + width + " " + height + "\" font-family=\"sans-serif\" font-size=\"14\">\n";
-    out += "<title>The walk, from the origin (green) to its end (red)</title>\n";
+    out += "<title>The walk, from the origin (green mark) to its end (red mark), its colour going from violet to green with time</title>\n";
     out += "<rect class=\"background\" width=\"" + width + "\" height=\"" + height + "\" fill=\"#fff\"/>\n";
 
     // The axes run across the plot and its margin; the origin is always in
@@ -145,8 +208,8 @@ std::string svg_document(const DrawingFrame& frame, const PathTrace& trace, Posi
                 PixelPoint{origin.x, plot_bottom + kMargin / 2.0});
     out += "</g>\n";
 
-    if (const PixelBitmap* bitmap = trace.bitmap()) {
-        append_path_bitmap(out, frame, *bitmap);
+    if (const PixelCanvas* canvas = trace.canvas()) {
+        append_path_pixels(out, frame, *canvas);
     } else {
         append_path_line(out, frame, trace.points());
     }
@@ -155,7 +218,11 @@ std::string svg_document(const DrawingFrame& frame, const PathTrace& trace, Posi
     append_mark(out, "start", origin, "#2a2");
     append_mark(out, "end", end_pixel, "#d22");
     append_end_label(out, frame, end_pixel, end);
-    append_scale_bar(out, frame);
+    // A walk with no step has no length to measure, and no time to show.
+    if (trace.steps() != 0) {
+        append_scale_bar(out, frame);
+        append_legend(out, frame, trace.steps());
+    }
     out += "</svg>\n";
     return out;
 }

@@ -48,6 +48,10 @@ void close_input_file(int descriptor) { _close(descriptor); }
 
 #else
 
+// Without 64-bit offsets a 32-bit build fails to open a file over 2 GiB
+// (EOVERFLOW), and cannot say where in it the stream stands.
+static_assert(sizeof(off_t) >= 8, "build with _FILE_OFFSET_BITS=64: a step file may pass 2 GiB");
+
 int open_input_file(const char* path) {
     // Without O_CREAT the file is never made.
     int descriptor;

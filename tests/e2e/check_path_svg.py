@@ -12,6 +12,9 @@ usage:
                                          (PNG) the rendered pixels there are inked
   check_path_svg.py pixels SVG CSV       the path is a bitmap, and every position
                                          lies in (or next to) a covered pixel
+  check_path_svg.py time SVG             the path's colours are the legend's, in
+                                         its order (a line), or the walk's end is
+                                         in the legend's last colour (a bitmap)
 Exits 1 with a message on the first failure.
 """
 import base64
@@ -153,15 +156,27 @@ def check_marks(svg_path, png_path):
             fail(f"the {name} mark's pixel {x},{y} is background: {pixel(x, y)}")
 
 
+def line_pieces(root):
+    """The path's pieces, in order: each a path element of class walk."""
+    pieces = [e for e in root.iter() if e.get("class") == "walk"]
+    if any(p.tag != SVG + "path" for p in pieces):
+        fail("the path is not drawn as a line")
+    return pieces
+
+
 def check_line(svg_path, csv_path, png_path=None):
     root = read_svg(svg_path)
     walk, to_pixels = mapping(root)
-    if walk.tag != SVG + "path":
-        fail("the path is not drawn as a line")
-    d = walk.get("d")
-    if not d.startswith("M"):
-        fail("the path does not start with M")
-    vertices = [tuple(map(float, p.split(","))) for p in d[1:].split()]
+    vertices = []
+    for piece in line_pieces(root):
+        d = piece.get("d")
+        if not d.startswith("M"):
+            fail("a piece of the path does not start with M")
+        points = [tuple(map(float, p.split(","))) for p in d[1:].split()]
+        # Each piece starts where the one before it ends.
+        if vertices and points[0] != vertices[-1]:
+            fail(f"a piece starts at {points[0]}, away from the last one's end {vertices[-1]}")
+        vertices += points[1:] if vertices else points
     positions = read_positions(csv_path)
     # Vertices are a tenth of a pixel at most from the points they stand for.
     reach = 0.5 + math.hypot(0.05, 0.05) + 1e-6
@@ -203,6 +218,36 @@ def check_pixels(svg_path, csv_path):
             fail(f"position {i} ({x}, {y}) at pixel ({px:.1f}, {py:.1f}) is not covered")
 
 
+def legend_colours(root):
+    legend = by_class(root, "legend")
+    return [r.get("fill") for r in legend.iter(SVG + "rect") if r.get("class") == "ramp"]
+
+
+def check_time(svg_path):
+    root = read_svg(svg_path)
+    ramp = legend_colours(root)
+    if len(ramp) < 2 or len(set(ramp)) != len(ramp):
+        fail(f"the legend's ramp is not a ramp: {ramp}")
+    walk = by_class(root, "walk")
+    if walk.tag == SVG + "path":
+        order = []
+        for piece in line_pieces(root):
+            if piece.get("stroke") not in ramp:
+                fail(f"a piece of the path is drawn in {piece.get('stroke')}, not in the legend")
+            order.append(ramp.index(piece.get("stroke")))
+        if order != sorted(order) or len(set(order)) != len(order):
+            fail(f"the path's colours are not in the legend's order: {order}")
+        return
+    prefix = "data:image/png;base64,"
+    _, _, pixel = decode_png(base64.b64decode(walk.get("href")[len(prefix):]))
+    end = by_class(root, "end")
+    x, y = math.floor(float(end.get("cx"))), math.floor(float(end.get("cy")))
+    last = ramp[-1]
+    want = tuple(int(last[i:i + 2], 16) for i in (1, 3, 5)) + (255,)
+    if pixel(x, y) != want:
+        fail(f"the walk's end {x},{y} is in {pixel(x, y)}, not the last colour {want}")
+
+
 def main(argv):
     if len(argv) < 3:
         fail(__doc__)
@@ -215,6 +260,8 @@ def main(argv):
         check_line(*args)
     elif command == "pixels":
         check_pixels(*args)
+    elif command == "time":
+        check_time(*args)
     else:
         fail(f"unknown check {command}")
 

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#if !defined(_WIN32)
+#include <sys/ioctl.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace walk {
@@ -205,6 +209,94 @@ TEST(StepReader, ReadsAnOpenStreamFromWhereItStandsAndLeavesItOpen) {
     EXPECT_STREQ(first, "skipped");
     std::fclose(stream);
 }
+
+TEST(StepReader, CopiesWhatItReadsAndNoMore) {
+    struct Copy {
+        std::string bytes;
+        static void keep(void* copy, const unsigned char* bytes, std::size_t count) {
+            static_cast<Copy*>(copy)->bytes.append(reinterpret_cast<const char*>(bytes), count);
+        }
+    };
+    // A walk, then far more than a read's worth of text after its terminator.
+    const std::string walk = "10,90\n\r\n20,-90\n0,0\n";
+    const std::string text = walk + std::string(1 << 20, 'x');
+    std::FILE* stream = std::tmpfile();
+    ASSERT_NE(stream, nullptr);
+    ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), stream), text.size());
+    std::rewind(stream);
+    Copy copy;
+    {
+        StepReader reader(stream);
+        reader.copy_reads_to(&Copy::keep, &copy);
+        StepRecord record;
+        while (reader.next_step(record).status == StepStatus::record && !is_terminator(record)) {
+        }
+        ASSERT_TRUE(is_terminator(record));
+    }
+    // Every byte as it was read, carriage returns and what follows the
+    // terminator in the same read included; not the rest of the file.
+    ASSERT_GE(copy.bytes.size(), walk.size());
+    EXPECT_LE(copy.bytes.size(), std::size_t{1} << 16);
+    EXPECT_EQ(copy.bytes, text.substr(0, copy.bytes.size()));
+    std::fclose(stream);
+}
+
+#if !defined(_WIN32)
+// A byte-order mark that arrives through a pipe a piece at a time: the
+// writer sends each piece only once the reader has taken everything before
+// it, so each read holds one piece.
+struct SplitMarkCase {
+    const char* name;
+    std::vector<std::string> pieces;
+    StepStatus want;
+};
+
+void PrintTo(const SplitMarkCase& c, std::ostream* os) { *os << c.name; }
+
+const SplitMarkCase kSplitMarkCases[] = {
+    {"EF, then BB BF", {"\xEF", "\xBB\xBF" "10,90\n0,0\n"}, StepStatus::byte_order_mark},
+    {"EF BB, then BF", {"\xEF\xBB", "\xBF" "10,90\n0,0\n"}, StepStatus::byte_order_mark},
+    {"a byte at a time", {"\xEF", "\xBB", "\xBF", "10,90\n0,0\n"}, StepStatus::byte_order_mark},
+    {"EF, then not the mark", {"\xEF", "\xBB" "1,2\n0,0\n"}, StepStatus::malformed},
+    {"EF, then the end", {"\xEF"}, StepStatus::malformed},
+};
+
+class SplitMark : public testing::TestWithParam<SplitMarkCase> {};
+
+TEST_P(SplitMark, IsNamedHoweverTheReadsSplit) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const std::vector<std::string> pieces = GetParam().pieces;
+    std::thread writer([&] {
+        for (const std::string& piece : pieces) {
+            int waiting = 1;
+            while (ioctl(ends[1], FIONREAD, &waiting) == 0 && waiting != 0) std::this_thread::yield();
+            EXPECT_EQ(write(ends[1], piece.data(), piece.size()), static_cast<ssize_t>(piece.size()));
+        }
+        close(ends[1]);
+    });
+    std::FILE* stream = fdopen(ends[0], "rb");
+    ASSERT_NE(stream, nullptr);
+    StepResult result;
+    {
+        StepReader reader(stream);
+        StepRecord record;
+        result = reader.next_step(record);
+        // Drain the pipe, so that the writer never blocks.
+        while (result.status == StepStatus::record && reader.next_step(record).status == StepStatus::record) {
+        }
+    }
+    char rest[64];
+    while (read(ends[0], rest, sizeof rest) > 0) {
+    }
+    writer.join();
+    std::fclose(stream);
+    EXPECT_EQ(result.status, GetParam().want);
+    EXPECT_EQ(result.where, (TextPosition{1, 1}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pipes, SplitMark, testing::ValuesIn(kSplitMarkCases));
+#endif
 
 }  // namespace
 }  // namespace walk

@@ -41,7 +41,8 @@ std::uint32_t big_endian(const std::string& bytes, std::size_t at) {
 
 // Reads a PNG of stored deflate blocks back into its filtered rows,
 // checking every chunk's CRC, each block's length and the Adler sum.
-std::string stored_rows_of(const std::string& png, std::uint32_t& width, std::uint32_t& height) {
+std::string stored_rows_of(const std::string& png, std::uint32_t& width, std::uint32_t& height,
+                           std::string& palette, std::string& transparency) {
     EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
     std::string idat;
     std::size_t at = 8;
@@ -54,8 +55,10 @@ std::string stored_rows_of(const std::string& png, std::uint32_t& width, std::ui
         if (type == "IHDR") {
             width = big_endian(data, 0);
             height = big_endian(data, 4);
-            EXPECT_EQ(data.substr(8), std::string("\x01\x03\x00\x00\x00", 5));
+            EXPECT_EQ(data.substr(8), std::string("\x04\x03\x00\x00\x00", 5));
         }
+        if (type == "PLTE") palette = data;
+        if (type == "tRNS") transparency = data;
         if (type == "IDAT") idat += data;
         last_type = type;
         at += 12 + length;
@@ -83,65 +86,138 @@ std::string stored_rows_of(const std::string& png, std::uint32_t& width, std::ui
     return raw;
 }
 
-TEST(PngImage, RowsComeBackBitForBit) {
-    // Large enough for two stored blocks.
+TEST(PngImage, PixelsComeBackWithTheirColours) {
+    // Large enough for several stored blocks; odd widths end a row in half a byte.
     for (const auto& [width, height] : {std::pair{9, 3}, std::pair{880, 920}, std::pair{1, 1}}) {
-        PixelBitmap bitmap(width, height);
-        for (int i = 0; i < width * height; i += 7) bitmap.mark(PixelPoint{i % width + 0.5, i / width + 0.5});
-        const std::string png = png_from_bitmap(bitmap, Rgb{1, 2, 3});
+        PixelCanvas canvas(width, height);
+        for (int i = 0; i < width * height; i += 7) {
+            canvas.paint(PixelPoint{i % width + 0.5, i / width + 0.5}, i % kRampColours);
+        }
+        const std::string png = png_from_canvas(canvas);
         EXPECT_EQ(png.size(), png_size(width, height));
         std::uint32_t got_width = 0;
         std::uint32_t got_height = 0;
-        const std::string raw = stored_rows_of(png, got_width, got_height);
+        std::string palette;
+        std::string transparency;
+        const std::string raw = stored_rows_of(png, got_width, got_height, palette, transparency);
         EXPECT_EQ(got_width, static_cast<std::uint32_t>(width));
         EXPECT_EQ(got_height, static_cast<std::uint32_t>(height));
-        ASSERT_EQ(raw.size(), static_cast<std::size_t>(height) * (bitmap.row_bytes() + 1));
+        // The background is transparent, the ramp opaque, in its order.
+        EXPECT_EQ(transparency, std::string(1, '\0'));
+        ASSERT_EQ(palette.size(), 3u * (kRampColours + 1));
+        for (int i = 0; i < kRampColours; ++i) {
+            const Rgb colour = ramp_colour(i);
+            EXPECT_EQ(palette.substr(3 * (i + 1), 3),
+                      std::string({static_cast<char>(colour.red), static_cast<char>(colour.green),
+                                   static_cast<char>(colour.blue)}));
+        }
+        const std::size_t row_bytes = (static_cast<std::size_t>(width) + 1) / 2;
+        ASSERT_EQ(raw.size(), static_cast<std::size_t>(height) * (row_bytes + 1));
         for (int y = 0; y < height; ++y) {
-            const std::string row = raw.substr(static_cast<std::size_t>(y) * (bitmap.row_bytes() + 1),
-                                               bitmap.row_bytes() + 1);
-            ASSERT_EQ(row[0], '\0');
-            ASSERT_EQ(row.substr(1), std::string(reinterpret_cast<const char*>(bitmap.row(y)), bitmap.row_bytes()));
+            const std::size_t row = static_cast<std::size_t>(y) * (row_bytes + 1);
+            ASSERT_EQ(raw[row], '\0');
+            for (int x = 0; x < width; ++x) {
+                const auto byte = static_cast<std::uint8_t>(raw[row + 1 + static_cast<std::size_t>(x) / 2]);
+                const unsigned index = x % 2 == 0 ? byte >> 4 : byte & 15u;
+                ASSERT_EQ(index, canvas.colour_at(x, y)) << x << "," << y;
+            }
+            // The half byte past an odd row's end is 0.
+            if (width % 2 == 1) {
+                ASSERT_EQ(static_cast<std::uint8_t>(raw[row + row_bytes]) & 15u, 0u);
+            }
         }
     }
 }
 
 // The worst documents: the whole budget of points at the longest
-// coordinates, and a full bitmap of the largest canvas. Both stay within
-// the bound the drawing promises.
+// coordinates, in a new colour every few points, and a full canvas of the
+// largest size. Both stay within the bound the drawing promises.
 TEST(SvgDocument, StaysWithinItsBoundAtItsLargest) {
     constexpr std::size_t kBound = 610000;
     const DrawingFrame frame = frame_for(BoundingBox{-1e9, 1e9, -1e9, 1e9});
     ASSERT_EQ(frame.width, 880);
-    ASSERT_EQ(frame.height, 920);
+    ASSERT_EQ(frame.height, 944);
     // The figures the drawing's comment and manual page give.
-    EXPECT_EQ(png_size(880, 920), 102225u);
-    EXPECT_EQ(base64(std::string(102225, 'x')).size(), 136300u);
-    PathTrace line(frame);
+    EXPECT_EQ(png_size(880, 944), 416475u);
+    EXPECT_EQ(base64(std::string(416475, 'x')).size(), 555300u);
+    PathTrace line(frame, kMostPathPoints - 1);
     for (std::size_t i = 1; i < kMostPathPoints; ++i) {
         const double x = (i % 2 == 0 ? 1 : -1) * 0.9999e9;
-        line.add(Position{x, (i % 4 < 2 ? 1 : -1) * 0.9999e9});
+        line.add(Position{x, (i % 4 < 2 ? 1 : -1) * 0.9999e9}, i);
     }
     line.finish();
-    ASSERT_EQ(line.bitmap(), nullptr);
+    ASSERT_EQ(line.canvas(), nullptr);
     ASSERT_EQ(line.points().size(), kMostPathPoints);
     const std::string line_document = svg_document(frame, line, Position{-1e9, -1e9});
     EXPECT_LT(line_document.size(), kBound);
     EXPECT_GT(line_document.size(), kMostPathPoints * 10);
 
-    PathTrace pixels(frame);
+    PathTrace pixels(frame, kMostPathPoints + 1);
     for (std::size_t i = 0; i <= kMostPathPoints; ++i) {
         // Rows a pixel apart, row after row: the points never merge.
         const double column = static_cast<double>(i % 800) / 800.0;
         const double row = static_cast<double>(i / 800) / 800.0;
-        pixels.add(Position{-1e9 + 2e9 * column, -1e9 + 2e9 * row});
+        pixels.add(Position{-1e9 + 2e9 * column, -1e9 + 2e9 * row}, i + 1);
     }
     pixels.finish();
-    ASSERT_NE(pixels.bitmap(), nullptr);
+    ASSERT_NE(pixels.canvas(), nullptr);
     const std::string pixel_document = svg_document(frame, pixels, Position{-1e9, -1e9});
     EXPECT_LT(pixel_document.size(), kBound);
-    EXPECT_GT(pixel_document.size(), png_size(880, 920) * 4 / 3);
+    EXPECT_GT(pixel_document.size(), png_size(880, 944) * 4 / 3);
     std::printf("largest documents: %zu bytes as a line, %zu as pixels\n", line_document.size(),
                 pixel_document.size());
+}
+
+// The end's label: walk's numbers, and the end's own where walk's wrap.
+struct LabelCase {
+    Position end;
+    const char* shown;    // the first line
+    const char* printed;  // the second, or null for none
+};
+
+const LabelCase kLabelCases[] = {
+    {{192.7, 462.2}, "192, 462", nullptr},
+    {{-2147483648.5, 2147483647.9}, "-2147483648, 2147483647", nullptr},
+    {{1e-7, 4e9}, "0, 4000000000", "walk prints 0, -294967296"},
+    {{-1e-7, 4294967296.5}, "0, 4294967296", "walk prints 0, 0"},
+    {{2147483648.0, -3.0}, "2147483648, -3", "walk prints -2147483648, -3"},
+};
+
+TEST(SvgDocument, TheEndLabelTellsTheTruth) {
+    for (const LabelCase& c : kLabelCases) {
+        BoundingBox box;
+        box.include(c.end);
+        const DrawingFrame frame = frame_for(box);
+        PathTrace trace(frame, 1);
+        trace.add(c.end, 1);
+        trace.finish();
+        const std::string document = svg_document(frame, trace, c.end);
+        const std::size_t label = document.find("class=\"end-label\"");
+        ASSERT_NE(label, std::string::npos);
+        const std::size_t line_end = document.find('\n', label);
+        const std::string line = document.substr(label, line_end - label);
+        if (c.printed == nullptr) {
+            EXPECT_NE(line.find(std::string(">") + c.shown + "</text>"), std::string::npos) << line;
+        } else {
+            EXPECT_NE(line.find(std::string(">") + c.shown + "<tspan class=\"printed\""), std::string::npos) << line;
+            EXPECT_NE(line.find(std::string(">") + c.printed + "</tspan></text>"), std::string::npos) << line;
+        }
+    }
+}
+
+TEST(SvgDocument, AWalkWithoutStepsHasNoScaleBarNorLegend) {
+    for (std::uint64_t steps : {0, 1}) {
+        const DrawingFrame frame = frame_for(BoundingBox{});
+        PathTrace trace(frame, steps);
+        if (steps == 1) trace.add(Position{}, 1);
+        trace.finish();
+        const std::string document = svg_document(frame, trace, Position{});
+        EXPECT_EQ(document.find("scale-bar") != std::string::npos, steps != 0);
+        EXPECT_EQ(document.find("class=\"legend\"") != std::string::npos, steps != 0);
+        if (steps != 0) {
+            EXPECT_NE(document.find(">step 1</text>"), std::string::npos);
+        }
+    }
 }
 
 }  // namespace
