@@ -143,11 +143,11 @@ inline TwoValues short_and_long_values(const unsigned char* first, int first_cou
 // the rest one by one.
 inline TwoValues two_digit_run_values(const unsigned char* first, int first_count, const unsigned char* second,
                                       int second_count) {
-    if (first_count <= 4 && second_count <= 4) {
-        return two_short_values(load_text_word(first), first_count, load_text_word(second), second_count);
-    }
-    if (first_count <= 4 && second_count <= 12) {
-        return short_and_long_values(first, first_count, second, second_count);
+    if (first_count <= 4) {
+        if (second_count <= 4) {
+            return two_short_values(load_text_word(first), first_count, load_text_word(second), second_count);
+        }
+        if (second_count <= 12) return short_and_long_values(first, first_count, second, second_count);
     }
     return TwoValues{digit_run_value(first, first_count), digit_run_value(second, second_count)};
 }
