@@ -74,7 +74,9 @@ void look_up_directions(StepBlock& block, const DirectionCache* cache, bool& las
 void compute_direction_batch(StepBlock& block, std::size_t batch) {
     const std::size_t first = batch * kDirectionBatch;
     const std::size_t count = std::min(kDirectionBatch, block.missing_count - first);
-    double angles[kDirectionBatch];
+    // Zeroed, though only the first `count` are read: the compiler cannot
+    // see that cos_sin_many reads no further.
+    double angles[kDirectionBatch] = {};
     CosSin directions[kDirectionBatch];
     for (std::size_t j = 0; j < count; ++j) {
         angles[j] = heading_to_radians(block.heading[block.missing[first + j] & ~kRememberMissing]);

@@ -116,6 +116,36 @@ TEST(RecordLoop, AgreesWithTheReferenceOnGeneratedText) {
     }
 }
 
+TEST(RecordLoop, AgreesOnTurnsOfAny32BitValue) {
+    // Short distances beside turns of one to twelve digits, signed or not,
+    // some with leading zeros and some past 32 bits: the records whose turn
+    // is converted as a head and a tail of digits, and the neighbours of
+    // that path on either side, in chunks of every alignment.
+    std::uint64_t state = 99;
+    auto below = [&state](std::uint64_t bound) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return (state >> 33) % bound;
+    };
+    for (std::uint64_t seed = 0; seed < 40; ++seed) {
+        std::string text;
+        while (text.size() < 2000) {
+            std::string distance = std::to_string(1 + below(9999)).substr(0, 1 + below(4));
+            std::string turn;
+            const std::uint64_t digits = 1 + below(12);
+            for (std::uint64_t i = 0; i < digits; ++i) turn += static_cast<char>('0' + below(10));
+            const std::uint64_t sign = below(3);
+            text += (below(8) == 0 ? "-" : "") + distance + ',' + (sign == 0 ? "-" : sign == 1 ? "+" : "") + turn + '\n';
+        }
+        text += "0,0\n";
+        for (const LoopPath& path : loop_paths()) {
+            for (const auto& limits : kLimitPatterns) {
+                ASSERT_EQ(difference_from_reference(text, path, limits), "")
+                    << path.name << ", limits from " << limits.front() << ", seed " << seed;
+            }
+        }
+    }
+}
+
 TEST(RecordLoop, AgreesWhenEveryPrefixIsCutShort) {
     std::string text = TextMaker(7).make(500, 10);
     for (const LoopPath& path : loop_paths()) {

@@ -106,13 +106,48 @@ inline std::uint32_t digit_run_value(const unsigned char* text, int count) {
     return static_cast<std::uint32_t>(value);
 }
 
+// The value of the first `count` bytes (0 to 4, all digits) of `word`,
+// right-aligned in four bytes: none gives zero. Shifted in two halves, so
+// that none moves the whole 32 bits.
+inline std::uint64_t four_digit_slot(std::uint64_t word, int count) {
+    const int half = 4 * (4 - count);
+    return (((word & 0xFFFFFFFFu) << half) << half) & 0xFFFFFFFFu;
+}
+
+// The values of a run of 1 to 4 digits at `first` and a run of 1 to 12 at
+// `second`, without a branch on the lengths: a distance beside a turn of any
+// 32-bit value. The second run splits into its head, the digits before its
+// last eight (none for a run of eight or fewer), and its tail. The first run
+// and the head are converted as a pair, like two short runs, and the tail
+// apart; the value is head * 10^8 + tail, and a missing head adds nothing.
+// Reads 16 bytes from `first` and from `second`.
+inline TwoValues short_and_long_values(const unsigned char* first, int first_count, const unsigned char* second,
+                                       int second_count) {
+    const int tail_count = second_count < 8 ? second_count : 8;
+    const int head_count = second_count - tail_count;
+    const std::uint64_t low = four_digit_slot(load_text_word(first), first_count);
+    const std::uint64_t high = four_digit_slot(load_text_word(second), head_count);
+    std::uint64_t digits = ((high << 32) | low) & 0x0F0F0F0F0F0F0F0Fu;
+    digits = ((digits * (10u * 256u + 1u)) >> 8) & 0x00FF00FF00FF00FFu;
+    digits = (digits * (100u * 65536u + 1u)) >> 16;
+    const std::uint64_t head = (digits >> 32) & 0xFFFFu;
+    const std::uint32_t tail = leading_digits_value(load_text_word(second + head_count), tail_count);
+    return TwoValues{static_cast<std::uint32_t>(digits & 0xFFFFu),
+                     static_cast<std::uint32_t>(head * 100000000u + tail)};
+}
+
 // The values modulo 2^32 of two runs of 1 to 15 digits, the first at
-// `first` and the second at `second`; the usual short ones, of at most four
-// digits each, are converted as a pair.
+// `first` and the second at `second`. The usual short ones, of at most four
+// digits each, are converted as a pair; a short one before one of up to
+// twelve digits (a turn of any 32-bit value) as well, with one more word;
+// the rest one by one.
 inline TwoValues two_digit_run_values(const unsigned char* first, int first_count, const unsigned char* second,
                                       int second_count) {
-    if (first_count <= 4 && second_count <= 4) {
-        return two_short_values(load_text_word(first), first_count, load_text_word(second), second_count);
+    if (first_count <= 4) {
+        if (second_count <= 4) {
+            return two_short_values(load_text_word(first), first_count, load_text_word(second), second_count);
+        }
+        if (second_count <= 12) return short_and_long_values(first, first_count, second, second_count);
     }
     return TwoValues{digit_run_value(first, first_count), digit_run_value(second, second_count)};
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace walk {
 namespace {
@@ -66,6 +67,35 @@ TEST(DecimalWord, ConvertsTwoShortRunsTogether) {
                                                 load_text_word(second_bytes), static_cast<int>(std::strlen(b)));
             EXPECT_EQ(values.first, std::stoul(a)) << a << ' ' << b;
             EXPECT_EQ(values.second, std::stoul(b)) << a << ' ' << b;
+        }
+    }
+}
+
+// A short run (a distance) beside one of up to twelve digits (a turn of any
+// 32-bit value), converted together without a branch on the lengths: every
+// pair of lengths, at the edges where the second run gains a head of digits
+// before its last eight and where its value passes 32 bits, with digits
+// after each run that must not leak into the values.
+TEST(DecimalWord, ConvertsAShortRunBesideOneOfUpToTwelveDigits) {
+    const std::vector<std::string> kFirst = {"0", "7", "10", "99", "305", "999", "1000", "9999", "0001", "0600"};
+    const std::vector<std::string> kSecond = {
+        "0",          "9",         "12",         "1234",        "99999",       "123456",       "7654321",
+        "99999999",   "10000000",  "00000000",   "100000000",   "999999999",   "2147483647",   "2147483648",
+        "4294967295", "4294967296", "4294967297", "1234567890",  "0000000001",  "00000000009",  "99999999999",
+        "12345678901", "999999999999", "100000000000", "000000000000", "429496729600", "000100000000",
+    };
+    for (const std::string& first : kFirst) {
+        for (const std::string& second : kSecond) {
+            // What follows each run in the text is a digit, so that a value
+            // read one byte too far is caught.
+            const std::string first_text = first + "987654321098765";
+            const std::string second_text = second + "876543210987654";
+            const auto* first_bytes = reinterpret_cast<const unsigned char*>(first_text.data());
+            const auto* second_bytes = reinterpret_cast<const unsigned char*>(second_text.data());
+            const TwoValues values = short_and_long_values(first_bytes, static_cast<int>(first.size()), second_bytes,
+                                                           static_cast<int>(second.size()));
+            EXPECT_EQ(values.first, std::stoull(first)) << first << ' ' << second;
+            EXPECT_EQ(values.second, static_cast<std::uint32_t>(std::stoull(second))) << first << ' ' << second;
         }
     }
 }
