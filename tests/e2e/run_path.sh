@@ -21,18 +21,9 @@ big_records=${4:-10000000}
 here=$(dirname "$(realpath "$0")")
 examples=$(realpath "$here/../../examples")
 check_svg=("python3" "$here/check_path_svg.py")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-passed=0
-failed=0
+source "$(dirname "$0")/prologue.sh"
 limit=300
 
-pass() { passed=$((passed + 1)); }
-fail() {
-    failed=$((failed + 1))
-    echo "FAIL: $1"
-}
-new_dir() { mktemp -d "$work/case.XXXXXX"; }
 
 # run DIR OUT ERR PROGRAM [ARGS...]: sets $status.
 run() {
@@ -285,5 +276,4 @@ else
     fail "the $big_records-step drawing: status $status, $size bytes, $(cat "$work/big.err")"
 fi
 
-echo "$passed passed, $failed failed"
-((failed == 0))
+finish
