@@ -26,6 +26,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# wine64's own loader; WINEDEBUG=-all in the environment keeps wine's
-# notes off the programs' standard error.
+# wine64's own loader. The tests run in one persistent wine session (see
+# README.md, "Under wine"), so that no session starts under a test and
+# writes its notes onto that program's standard error.
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
