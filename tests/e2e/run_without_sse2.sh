@@ -2,7 +2,11 @@
 # A 32-bit x86 walk and walk-path, built to use SSE2, run as processors
 # without it: each must stop at once with its message and status 1, having
 # written nothing on standard output, instead of dying on an illegal
-# instruction. As a Pentium 4 (the first with SSE2) they walk as usual.
+# instruction. As a Core Duo (a 32-bit x86 with SSE2; qemu-i386 has no
+# Pentium 4) they walk as usual. qemu runs SSE2 instructions whatever
+# processor it plays, so it cannot show the illegal instruction itself; it
+# does answer the processor's identification (CPUID) as the one it plays,
+# which is what the check asks.
 #
 # usage: run_without_sse2.sh WALK WALK_PATH QEMU_I386 [QEMU_ARGS...]
 set -u
@@ -31,12 +35,12 @@ for cpu in pentium3 pentium2; do
     done
 done
 
-(cd "$dir" && "${qemu[@]}" -cpu pentium4 "$walk" >"$work/out" 2>"$work/err")
+(cd "$dir" && "${qemu[@]}" -cpu coreduo "$walk" >"$work/out" 2>"$work/err")
 status=$?
 if [[ $status == 0 && $(cat "$work/out") == $'10\n9' && ! -s $work/err ]]; then
     pass
 else
-    fail "walk as a pentium4" "status $status" "stdout: $(cat "$work/out")" "stderr: $(cat "$work/err")"
+    fail "walk as a coreduo" "status $status" "stdout: $(cat "$work/out")" "stderr: $(cat "$work/err")"
 fi
 
 finish
