@@ -52,7 +52,6 @@ expect_failure_message() {
     fi
 }
 
-
 # --- "019.dat" is a named pipe -------------------------------------------
 # pipe_case NAME WANT_STDOUT WANT_STDERR WANT_STATUS PIECE...
 # A writer opens the pipe, writes each piece (printf %b) with a pause
