@@ -3,19 +3,8 @@
 # (The project's CMakeLists.txt, not this file, decides how doubles are
 # evaluated there.)
 #
-#   cmake -S . -B build-i686 -G Ninja \
-#     -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/i686-linux-gnu.cmake
-set(CMAKE_SYSTEM_NAME Linux)
+#   cmake --preset i686
 set(CMAKE_SYSTEM_PROCESSOR i686)
-
-set(CMAKE_C_COMPILER i686-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER i686-linux-gnu-g++)
-
-set(WALK_I686_SYSROOT /usr/i686-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH ${WALK_I686_SYSROOT})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-i386 -L ${WALK_I686_SYSROOT})
+set(WALK_CROSS_TRIPLE i686-linux-gnu)
+set(WALK_CROSS_QEMU qemu-i386)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-gnu-cross.cmake)

@@ -26,6 +26,14 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# wine64's own loader; WINEDEBUG=-all in the environment keeps wine's
-# notes off the programs' standard error.
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# The programs run under wine, without address-space randomization
+# (setarch -R). Debian's wine64 has no preloader: its loader is a fixed
+# executable at 0x7d000000, and the kernel starts its heap at a random
+# place up to 1 GiB above it, a range that holds 0x7ffe0000, where wine
+# must map Windows' shared user data. Now and then the heap is there first:
+# wine stops with "failed to map the shared user data: c0000018" and status
+# 1 before the program runs. Without randomization the heap starts right
+# after the loader, 46 MiB below. The tests run in one persistent wine
+# session (README.md, "Under wine"), so that no session starts under a test
+# and writes its notes onto that program's standard error.
+set(CMAKE_CROSSCOMPILING_EMULATOR setarch -R wine)

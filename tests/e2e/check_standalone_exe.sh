@@ -9,26 +9,20 @@ set -u
 objdump=$1
 exe=$(realpath "$2")
 shift 2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failed=0
+source "$(dirname "$0")/prologue.sh"
 
 # The system's own DLLs, and msvcrt.dll, the C runtime Windows has shipped
 # since Windows 2000 (mingw-w64's default); the api-ms-win-* sets are the
 # Universal C runtime's, part of Windows 10 and later.
 imports=$("$objdump" -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr -d '\r')
 if [[ -z $imports ]]; then
-    echo "FAIL: no imports read from $exe"
-    failed=1
+    fail "no imports read from $exe"
 fi
 while read -r dll; do
     [[ -z $dll ]] && continue
     case ${dll,,} in
-        kernel32.dll | msvcrt.dll | advapi32.dll | user32.dll | ucrtbase.dll | api-ms-win-*.dll) ;;
-        *)
-            echo "FAIL: $exe needs $dll beside it"
-            failed=1
-            ;;
+        kernel32.dll | msvcrt.dll | advapi32.dll | user32.dll | ucrtbase.dll | api-ms-win-*.dll) pass ;;
+        *) fail "$exe needs $dll beside it" ;;
     esac
 done <<<"$imports"
 
@@ -36,10 +30,11 @@ mkdir "$work/alone"
 cp "$exe" "$work/alone/walk.exe"
 printf '10,90\r\n10,0\r\n0,0\r\n' >"$work/alone/019.dat"
 out=$(cd "$work/alone" && "$@" ./walk.exe | od -An -c | tr -s ' ')
-if [[ $out != " 1 0 \r \n 9 \r \n" ]]; then
-    echo "FAIL: walk.exe alone printed:$out"
-    failed=1
+if [[ $out == " 1 0 \r \n 9 \r \n" ]]; then
+    pass
+else
+    fail "walk.exe alone printed:$out"
 fi
 
 echo "imports: $(tr '\n' ' ' <<<"$imports")"
-[[ $failed == 0 ]]
+finish

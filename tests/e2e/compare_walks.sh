@@ -18,8 +18,7 @@ else
     runner_a=("$walk_a")
 fi
 walks=${WALK_COMPARE_WALKS:-40}  # CMake's WALK_COMPARED_WALKS; fewer under an emulator
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/prologue.sh"
 
 # generate SEED KIND: one 019.dat on stdout. Kind 0 wanders anywhere: any
 # distance, any turn, the heading running over the whole 32-bit range.
@@ -64,8 +63,6 @@ unix_lines() {
     fi
 }
 
-passed=0
-failed=0
 for ((i = 1; i <= walks; i++)); do
     dir="$work/walk$i"
     mkdir "$dir"
@@ -77,14 +74,12 @@ for ((i = 1; i <= walks; i++)); do
     unix_lines "$walk_a" "$work/a"
     unix_lines "$walk_b" "$work/b"
     if [[ $status_a == 0 && $status_b == 0 ]] && cmp -s "$work/a" "$work/b"; then
-        passed=$((passed + 1))
+        pass
     else
-        failed=$((failed + 1))
-        echo "FAIL: walk $i ($(wc -l <"$dir/019.dat") records)"
-        echo "  $walk_a (status $status_a): $(tr '\n' ' ' <"$work/a")"
-        echo "  $walk_b (status $status_b): $(tr '\n' ' ' <"$work/b")"
+        fail "walk $i ($(wc -l <"$dir/019.dat") records)" \
+            "$walk_a (status $status_a): $(tr '\n' ' ' <"$work/a")" \
+            "$walk_b (status $status_b): $(tr '\n' ' ' <"$work/b")"
     fi
 done
 
-echo "$passed passed, $failed failed"
-[[ $failed == 0 && $passed -gt 0 ]]
+finish

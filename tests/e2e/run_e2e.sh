@@ -9,10 +9,7 @@ set -u
 walk=$(realpath "$1")
 shift
 runner=("$@" "$walk")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-passed=0
-failed=0
+source "$(dirname "$0")/prologue.sh"
 
 # A Windows walk (walk.exe, run under wine) writes text with CRLF line ends,
 # as Windows programs do, and gives Windows' own reasons for failures.
@@ -63,21 +60,16 @@ check() {
     printf '%b' "$want_out" >"$work/want_out"
     if cmp -s "$work/out" "$work/want_out" && stderr_matches "$want_err" &&
         [[ $status == "$want_status" && $line_ends == CRLF ]]; then
-        passed=$((passed + 1))
+        pass
     else
-        failed=$((failed + 1))
-        echo "FAIL: $name"
-        echo "  status $status, wanted $want_status"
-        ((windows)) && echo "  line ends: $line_ends"
-        echo "  stdout: $(od -c "$work/out" | head -3)"
-        echo "  wanted: $(od -c "$work/want_out" | head -3)"
-        echo "  stderr: $(cat "$work/err")"
-        echo "  wanted: $want_err"
+        local details=("status $status, wanted $want_status")
+        ((windows)) && details+=("line ends: $line_ends")
+        tally_fail "$name" "${details[@]}" \
+            "stdout: $(od -c "$work/out" | head -3)" \
+            "wanted: $(od -c "$work/want_out" | head -3)" \
+            "stderr: $(cat "$work/err")" \
+            "wanted: $want_err"
     fi
-}
-
-new_dir() {
-    mktemp -d "$work/case.XXXXXX"
 }
 
 # walk_case NAME INPUT WANT_STDOUT [WANT_STDERR WANT_STATUS]
@@ -103,8 +95,7 @@ while IFS= read -r line; do
 done <"$examples"
 # Every line of the table must have been understood.
 if ((example_count == 0 || example_count != $(grep -c '^EXAMPLE_WALK(' "$examples"))); then
-    echo "FAIL: could not read every example walk of $examples"
-    failed=$((failed + 1))
+    fail "could not read every example walk of $examples"
 fi
 
 # The file format.
@@ -143,12 +134,9 @@ if ((windows)); then eol='\r\n'; else eol='\n'; fi
 printf "10${eol}9${eol}" >"$work/want_out"
 printf "walk: 019.dat:1:3: expected a whole number for the turn${eol}" >"$work/want_err"
 if cmp -s "$work/out" "$work/want_out" && cmp -s "$work/err" "$work/want_err"; then
-    passed=$((passed + 1))
+    pass
 else
-    failed=$((failed + 1))
-    echo "FAIL: line ends"
-    echo "  stdout: $(od -c "$work/out" | head -2)"
-    echo "  stderr: $(od -c "$work/err" | head -3)"
+    fail "line ends" "stdout: $(od -c "$work/out" | head -2)" "stderr: $(od -c "$work/err" | head -3)"
 fi
 
 # The system's reasons. Windows gives its own words for the Win32 error,
@@ -186,5 +174,4 @@ if [[ $(id -u) != 0 ]]; then
     check "unreadable file" '' "$unreadable_reason" 1 "$dir"
 fi
 
-echo "$passed passed, $failed failed"
-[[ $failed == 0 ]]
+finish

@@ -11,27 +11,15 @@
 set -u
 walk=$(realpath "$1")
 run_child=$(realpath "$2")
-work=$(mktemp -d)
-writers=()
-cleanup() {
-    local pid
-    for pid in "${writers[@]}"; do kill "$pid" 2>/dev/null; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-passed=0
-failed=0
+source "$(dirname "$0")/prologue.sh"
 
 # Long enough for a sanitized build on a loaded machine, short enough that
 # a reader waiting for input that will never come fails the case.
 limit=30
 
-pass() { passed=$((passed + 1)); }
+# A failure shows what walk did.
 fail() {
-    failed=$((failed + 1))
-    echo "FAIL: $1"
-    echo "  status $status; stdout: $(od -c "$work/out" | head -3)"
-    echo "  stderr: $(cat "$work/err")"
+    tally_fail "$1" "status $status; stdout: $(od -c "$work/out" | head -3)" "stderr: $(cat "$work/err")"
 }
 
 # run_walk DIR: runs walk in DIR under the time limit; sets $status.
@@ -64,8 +52,6 @@ expect_failure_message() {
     fi
 }
 
-new_dir() { mktemp -d "$work/case.XXXXXX"; }
-
 # --- "019.dat" is a named pipe -------------------------------------------
 # pipe_case NAME WANT_STDOUT WANT_STDERR WANT_STATUS PIECE...
 # A writer opens the pipe, writes each piece (printf %b) with a pause
@@ -78,11 +64,11 @@ pipe_case() {
     mkfifo "$dir/019.dat"
     timeout "$limit" bash -c 'fifo=$1; shift; for piece; do printf "%b" "$piece"; sleep 0.2; done >"$fifo"' \
         writer "$dir/019.dat" "$@" &
-    writers+=($!)
+    writer_pid=$!
     run_walk "$dir"
     # A walk that never opened the pipe leaves the writer blocked in open.
-    kill "${writers[-1]}" 2>/dev/null
-    wait "${writers[-1]}" 2>/dev/null
+    kill "$writer_pid" 2>/dev/null
+    wait "$writer_pid" 2>/dev/null
     expect "named pipe: $name" "$want_out" "$want_err" "$want_status"
 }
 
@@ -166,5 +152,4 @@ status=$?
 expect "stdout is open only for reading" '' 'walk: write error: Bad file descriptor\n' 1
 cmp -s "$dir/019.dat" <(printf '10,90\n10,0\n0,0\n') && pass || fail "019.dat was changed"
 
-echo "$passed passed, $failed failed"
-[[ $failed == 0 ]]
+finish

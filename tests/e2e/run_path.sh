@@ -41,23 +41,9 @@ windows=0
 here=$(dirname "$(realpath "$0")")
 examples=$(realpath "$here/../../examples")
 check_svg=("python3" "$here/check_path_svg.py")
-work=$(mktemp -d)
-writer=
-cleanup() {
-    [[ -n $writer ]] && kill "$writer" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-passed=0
-failed=0
+source "$(dirname "$0")/prologue.sh"
 limit=300
 
-pass() { passed=$((passed + 1)); }
-fail() {
-    failed=$((failed + 1))
-    echo "FAIL: $1"
-}
-new_dir() { mktemp -d "$work/case.XXXXXX"; }
 
 # Takes the CRs off a Windows program's line ends.
 unix_lines() {
@@ -445,5 +431,4 @@ else
     fail "the $big_records-step drawing: status $status, $size bytes, $(cat "$work/big.err")"
 fi
 
-echo "$passed passed, $failed failed"
-((failed == 0))
+finish

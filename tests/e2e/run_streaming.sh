@@ -11,15 +11,7 @@
 set -u
 walk=$(realpath "$1")
 run_child=$(realpath "$2")
-work=$(mktemp -d)
-writer=
-cleanup() {
-    [[ -n $writer ]] && kill "$writer" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-passed=0
-failed=0
+source "$(dirname "$0")/prologue.sh"
 limit=300
 rss_slack_kib=1024
 
@@ -42,13 +34,11 @@ check() {
     # A peak that was not reported must not pass for a small one.
     if [[ $status == "exit 0" && ! -s $work/$label.err ]] && cmp -s "$work/$label.out" "$work/want" &&
         [[ $rss =~ ^[0-9]+$ && $baseline_rss =~ ^[1-9][0-9]*$ ]] && ((rss - baseline_rss < rss_slack_kib)); then
-        passed=$((passed + 1))
+        pass
     else
-        failed=$((failed + 1))
-        echo "FAIL: $label: wanted exit 0, $(od -c "$work/want" | head -1 | cut -c9-), RSS below" \
-            "$((baseline_rss + rss_slack_kib)) KiB"
-        echo "  stdout: $(od -c "$work/$label.out" | head -2)"
-        echo "  stderr: $(head -c 300 "$work/$label.err")"
+        fail "$label: wanted exit 0, $(od -c "$work/want" | head -1 | cut -c9-), RSS below $((baseline_rss + rss_slack_kib)) KiB" \
+            "stdout: $(od -c "$work/$label.out" | head -2)" \
+            "stderr: $(head -c 300 "$work/$label.err")"
     fi
 }
 
@@ -92,8 +82,7 @@ if [[ $status == "exit 0" ]] && grep -Eqx -- '-?[0-9]+' "$work/big_from_disk.out
     want=$(cat "$work/big_from_disk.out")'\n'
     check big_from_disk "$want"
 else
-    failed=$((failed + 1))
-    echo "FAIL: big_from_disk did not print two numbers: $status, $(head -c 300 "$work/big_from_disk.err")"
+    fail "big_from_disk did not print two numbers: $status, $(head -c 300 "$work/big_from_disk.err")"
     want='?'
 fi
 
@@ -104,7 +93,6 @@ writer=$!
 measure big_through_pipe "$dir"
 kill "$writer" 2>/dev/null
 wait "$writer" 2>/dev/null
-writer=
 check big_through_pipe "$want"
 rm "$dir/019.dat" "$work/big.dat"
 
@@ -136,5 +124,4 @@ check leading_zeros '-9\n0\n'
 measure million_digits "$dir"
 check million_digits '9\n0\n'
 
-echo "$passed passed, $failed failed"
-[[ $failed == 0 ]]
+finish

@@ -10,24 +10,11 @@
 # usage: run_writer_stays_open.sh PATH_TO_WALK
 set -u
 walk=$(realpath "$1")
-work=$(mktemp -d)
-writer=
-cleanup() {
-    [[ -n $writer ]] && kill "$writer" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-passed=0
-failed=0
+source "$(dirname "$0")/prologue.sh"
 # Long enough for a sanitized build on a loaded machine; a walk that waits
 # for the writer to close waits far longer than this.
 limit=60
 
-pass() { passed=$((passed + 1)); }
-fail() {
-    failed=$((failed + 1))
-    echo "FAIL: $*"
-}
 
 # --- the writer keeps the pipe open after the terminator -------------------
 # keep_open_case NAME TEXT WANT_STDOUT (printf %b)
@@ -48,7 +35,6 @@ keep_open_case() {
     kill -0 "$writer" 2>/dev/null && writer_alive=yes
     kill "$writer" 2>/dev/null
     wait "$writer" 2>/dev/null
-    writer=
     printf '%b' "$want" >"$work/want"
     if [[ $status == 0 && $writer_alive == yes && ! -s $work/err ]] && cmp -s "$work/out" "$work/want"; then
         pass
@@ -99,5 +85,4 @@ else
         "stderr: $(head -c 300 "$work/err")"
 fi
 
-echo "$passed passed, $failed failed"
-[[ $failed == 0 ]]
+finish
