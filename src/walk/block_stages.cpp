@@ -53,7 +53,8 @@ std::int32_t find_headings(StepBlock& block, std::int32_t heading) {
     return heading;
 }
 
-void look_up_directions(StepBlock& block, const DirectionCache* cache, bool& last_turn_in_band) {
+void look_up_directions(StepBlock& block, const DirectionCache* cache, bool& last_turn_in_band_after) {
+    bool last_turn_in_band = last_turn_in_band_after;  // a local, kept in a register
     std::size_t missing = 0;
     for (std::size_t i = 0; i < block.count; ++i) {
         // As in the walk one record at a time: after a turn out of the
@@ -69,6 +70,7 @@ void look_up_directions(StepBlock& block, const DirectionCache* cache, bool& las
         block.missing[missing++] = static_cast<std::uint32_t>(i) | (ask_cache ? kRememberMissing : 0u);
     }
     block.missing_count = missing;
+    last_turn_in_band_after = last_turn_in_band;
 }
 
 void compute_direction_batch(StepBlock& block, std::size_t batch) {

@@ -52,10 +52,16 @@ template <typename Classify, typename DirectionOf>
 
 CosSin computed_direction(std::int32_t heading) { return cos_sin(heading_to_radians(heading)); }
 
-// A piece of kBlockRecords records whose directions the cache lacked this
-// often goes over to the blocks (walk_in_blocks.hpp), which compute them
-// several at once and, with a second processor, on both.
+// A walk whose pieces of kBlockRecords records keep missing their
+// directions in the cache this often, kPiecesMissingBeforeBlocks pieces in
+// a row, goes over to the blocks (walk_in_blocks.hpp), which compute them
+// several at once and, with a second processor, on both. One piece is not
+// enough: a walk that keeps to a few headings still misses in bursts, each
+// time it wanders onto new ones, and it runs fastest as it is (measured:
+// compass walks would go over after some 70,000 records, and take twice the
+// time for it).
 inline constexpr std::size_t kMissesWorthBlocks = kBlockRecords / 4;
+inline constexpr int kPiecesMissingBeforeBlocks = 2;
 
 // On the integer-only arithmetic a step taken as it is read costs several
 // times what the blocks' products and chains cost (arith/walk_chain.hpp), so
@@ -95,6 +101,7 @@ template <typename Classify>
             finished = walk_in_blocks(reader, progress, cache.get(), usable_processor_count() >= 2, outcome.stop);
         }
     }
+    int pieces_missing = 0;
     while (!finished) {
         std::size_t misses = 0;
         finished = take_steps(reader, progress, kBlockRecords, outcome.stop, classify,
@@ -109,7 +116,8 @@ template <typename Classify>
                                   ++misses;
                                   return computed_direction(heading);
                               });
-        if (!finished && misses >= kMissesWorthBlocks) {
+        pieces_missing = misses >= kMissesWorthBlocks ? pieces_missing + 1 : 0;
+        if (!finished && pieces_missing == kPiecesMissingBeforeBlocks) {
             finished = walk_in_blocks(reader, progress, cache.get(), usable_processor_count() >= 2, outcome.stop);
         }
     }

@@ -60,18 +60,21 @@ struct alignas(64) BlockSignals {
     std::atomic<std::uint32_t> batches_done{0};
 };
 
-struct BlockRing {
-    BlockSignals signals[kRingBlocks];
-    StepBlock blocks[kRingBlocks];
-};
-
-// What the worker reads from and writes to while it runs.
-struct WorkerPart {
-    StepReader& reader;
-    BlockRing& ring;
+// What the worker reads from and writes to as it goes, beside the blocks:
+// on cache lines of their own, away from this thread's stack, which the
+// walk writes as it goes (sharing a line, the two threads would pass it back
+// and forth at every write: measured, that halved the worker's speed).
+struct alignas(64) WorkerState {
+    StepReader* reader;
     DirectionCache* cache;
     std::int32_t heading;
     bool last_turn_in_band;
+};
+
+struct BlockRing {
+    BlockSignals signals[kRingBlocks];
+    WorkerState worker;
+    StepBlock blocks[kRingBlocks];
 };
 
 void pause_briefly() {
@@ -83,7 +86,7 @@ void pause_briefly() {
 // Waits until `value` is no longer `old`: a short spin first, since the
 // other thread is usually about to change it, then the system's wait.
 std::uint32_t wait_for_change(const std::atomic<std::uint32_t>& value, std::uint32_t old) {
-    constexpr int kSpins = 256;
+    constexpr int kSpins = 32768;
     for (int spin = 0; spin < kSpins; ++spin) {
         const std::uint32_t now = value.load(std::memory_order_acquire);
         if (now != old) return now;
@@ -123,14 +126,15 @@ void read_and_look_up(StepReader& reader, StepBlock& block, const DirectionCache
 }
 
 // The worker: fills the ring's blocks in turn until it has read the last.
-void prepare_blocks(WorkerPart& part) {
+void prepare_blocks(BlockRing& ring) {
     ExtendedPrecisionScope precision;  // the control word is the thread's own
+    WorkerState& worker = ring.worker;
     for (std::size_t n = 0;; ++n) {
-        BlockSignals& signals = part.ring.signals[n % kRingBlocks];
-        StepBlock& block = part.ring.blocks[n % kRingBlocks];
+        BlockSignals& signals = ring.signals[n % kRingBlocks];
+        StepBlock& block = ring.blocks[n % kRingBlocks];
         wait_until(signals.state, kBlockFree);
-        if (n >= kRingBlocks && part.cache != nullptr) remember_missing_directions(block, *part.cache);
-        read_and_look_up(part.reader, block, part.cache, part.heading, part.last_turn_in_band);
+        if (n >= kRingBlocks && worker.cache != nullptr) remember_missing_directions(block, *worker.cache);
+        read_and_look_up(*worker.reader, block, worker.cache, worker.heading, worker.last_turn_in_band);
         signals.next_batch.store(0, std::memory_order_relaxed);
         signals.batches_done.store(0, std::memory_order_relaxed);
         signals.state.store(kBlockRead, std::memory_order_release);
@@ -143,9 +147,9 @@ void prepare_blocks(WorkerPart& part) {
 // Joins the worker on every way out.
 class WorkerThread {
 public:
-    explicit WorkerThread(WorkerPart& part) {
+    explicit WorkerThread(BlockRing& ring) {
         try {
-            thread_ = std::thread(prepare_blocks, std::ref(part));
+            thread_ = std::thread(prepare_blocks, std::ref(ring));
         } catch (const std::system_error&) {
             // No thread to be had: the caller walks on one.
         }
@@ -162,8 +166,7 @@ private:
     std::thread thread_;
 };
 
-StepResult walk_on_two_threads(WorkerPart& part, Position& position) {
-    BlockRing& ring = part.ring;
+StepResult walk_on_two_threads(BlockRing& ring, Position& position) {
     for (std::size_t n = 0;; ++n) {
         BlockSignals& signals = ring.signals[n % kRingBlocks];
         StepBlock& block = ring.blocks[n % kRingBlocks];
@@ -196,10 +199,10 @@ bool walk_in_blocks(StepReader& reader, WalkProgress& progress, DirectionCache* 
                     StepResult& stop) {
     if (two_threads) {
         if (std::unique_ptr<BlockRing> ring{new (std::nothrow) BlockRing}) {
-            WorkerPart part{reader, *ring, cache, progress.heading, progress.last_turn_in_band};
-            WorkerThread worker(part);
+            ring->worker = WorkerState{&reader, cache, progress.heading, progress.last_turn_in_band};
+            WorkerThread worker(*ring);
             if (worker.started()) {
-                stop = walk_on_two_threads(part, progress.position);
+                stop = walk_on_two_threads(*ring, progress.position);
                 return true;
             }
         }

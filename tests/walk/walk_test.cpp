@@ -105,10 +105,11 @@ TEST(WalkCopies, AgreeWithThePlainWalkAcrossTheCachesStartAndTheBlocksEdges) {
     // made, around the edges of blocks and of the ring of four blocks the
     // two threads share, and around the first piece after which a walk
     // that misses its cache goes over to blocks; ending at a terminator or
-    // at a fault, from a chunk or not.
+    // at a fault, from a chunk or not. (A walk that misses its cache goes
+    // over after its first 256 records and two pieces of 2048: 4352.)
     const char* const kEndings[] = {"0,0\n", "0,0", "0,0\n5,5\n", "5 ,5\n0,0\n", "", "1,\r\n2\n0,0\n"};
-    const int kCounts[] = {0, 1, 9, 100, 250, 255, 256, 257, 300, 1000, 2047, 2048, 2049,
-                           2303, 2304, 2305, 4353, 5000, 8191, 8192, 8193, 10241};
+    const int kCounts[] = {0, 1, 9, 100, 250, 255, 256, 257, 300, 1000, 2047, 2048, 2049, 2303, 2304,
+                           2305, 4351, 4352, 4353, 5000, 8191, 8192, 8193, 10241, 12545};
     for (int count : kCounts) {
         for (const char* ending : kEndings) {
             for (const std::string& records : {usual_records(count, count), scattered_records(count, count)}) {
