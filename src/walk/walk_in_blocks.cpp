@@ -8,7 +8,11 @@
 //   2. look up   the directions the cache holds; the rest are listed;
 //   3. compute   the listed directions, in batches of kDirectionBatch;
 //   4. walk      the products and the two chains of roundings, x and y,
-//                each step waiting for the one before.
+//                each step waiting for the one before. The products run
+//                beside the chains, in the units the chains leave idle.
+//
+// Which walks come here, and when, is follow_steps_classified's choice
+// (walk.cpp): those that keep missing the cache, after their first pieces.
 //
 // On two threads, a worker runs stages 1 and 2 for block n+1 while this
 // thread walks block n, through a ring of kRingBlocks blocks, so memory
@@ -62,8 +66,7 @@ struct alignas(64) BlockSignals {
 
 // What the worker reads from and writes to as it goes, beside the blocks:
 // on cache lines of their own, away from this thread's stack, which the
-// walk writes as it goes (sharing a line, the two threads would pass it back
-// and forth at every write: measured, that halved the worker's speed).
+// walk writes as it goes, so that no line is written by both threads.
 struct alignas(64) WorkerState {
     StepReader* reader;
     DirectionCache* cache;
