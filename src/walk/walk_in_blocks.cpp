@@ -33,6 +33,7 @@
 // stages run in turn, a block at a time.
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -87,18 +88,23 @@ void pause_briefly() {
 }
 
 // Waits until `value` is no longer `old`: a short spin first, since the
-// other thread is usually about to change it, then the system's wait.
+// other thread is usually about to change it; then turns given up to other
+// threads; then short sleeps. Polling, not std::atomic::wait: where the
+// standard library has no futex to build that wait on (GCC 12's on Windows),
+// its wait can miss the notification, and both threads then sleep for good.
 std::uint32_t wait_for_change(const std::atomic<std::uint32_t>& value, std::uint32_t old) {
-    constexpr int kSpins = 32768;
-    for (int spin = 0; spin < kSpins; ++spin) {
+    constexpr int kSpins = 256;
+    constexpr int kYields = 64;
+    for (int round = 0;; ++round) {
         const std::uint32_t now = value.load(std::memory_order_acquire);
         if (now != old) return now;
-        pause_briefly();
-    }
-    for (;;) {
-        value.wait(old, std::memory_order_acquire);
-        const std::uint32_t now = value.load(std::memory_order_acquire);
-        if (now != old) return now;
+        if (round < kSpins) {
+            pause_briefly();
+        } else if (round < kSpins + kYields) {
+            std::this_thread::yield();
+        } else {
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
     }
 }
 
@@ -114,9 +120,7 @@ void take_direction_batches(StepBlock& block, BlockSignals& signals) {
         const std::uint32_t batch = signals.next_batch.fetch_add(1, std::memory_order_relaxed);
         if (batch >= batches) return;
         compute_direction_batch(block, batch);
-        if (signals.batches_done.fetch_add(1, std::memory_order_release) + 1 == batches) {
-            signals.batches_done.notify_all();
-        }
+        signals.batches_done.fetch_add(1, std::memory_order_release);
     }
 }
 
@@ -141,7 +145,6 @@ void prepare_blocks(BlockRing& ring) {
         signals.next_batch.store(0, std::memory_order_relaxed);
         signals.batches_done.store(0, std::memory_order_relaxed);
         signals.state.store(kBlockRead, std::memory_order_release);
-        signals.state.notify_all();
         take_direction_batches(block, signals);
         if (block.end != BlockEnd::more) return;
     }
@@ -180,7 +183,6 @@ StepResult walk_on_two_threads(BlockRing& ring, Position& position) {
         const BlockEnd end = block.end;
         const StepResult stop = block.stop;
         signals.state.store(kBlockFree, std::memory_order_release);
-        signals.state.notify_all();
         if (end != BlockEnd::more) return stop;
     }
 }
