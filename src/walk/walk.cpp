@@ -50,6 +50,21 @@ template <typename Classify, typename DirectionOf>
     return end != RecordsEnd::limit;
 }
 
+BlockThreads threads_by_machine() {
+    return usable_processor_count() >= 2 ? BlockThreads::two : BlockThreads::one;
+}
+
+BlockThreads forced_block_threads(WalkThreads forced) {
+    switch (forced) {
+    case WalkThreads::two:
+        return BlockThreads::two;
+    case WalkThreads::two_giving_way_often:
+        return BlockThreads::two_giving_way_often;
+    default:
+        return BlockThreads::one;
+    }
+}
+
 CosSin computed_direction(std::int32_t heading) { return cos_sin(heading_to_radians(heading)); }
 
 // A walk whose pieces of kBlockRecords records keep missing their
@@ -90,7 +105,7 @@ template <typename Classify>
     bool finished = false;
     if (forced != WalkThreads::by_machine) {
         cache = make_direction_cache();
-        finished = walk_in_blocks(reader, progress, cache.get(), forced == WalkThreads::two, outcome.stop);
+        finished = walk_in_blocks(reader, progress, cache.get(), forced_block_threads(forced), outcome.stop);
     } else {
         const auto computed = [](std::int32_t heading, bool) { return computed_direction(heading); };
         finished = take_steps(reader, progress, kStepsBeforeCaching, outcome.stop, classify, computed);
@@ -98,7 +113,7 @@ template <typename Classify>
         // direction: slower, the same digits.
         if (!finished) cache = make_direction_cache();
         if (!finished && kEveryLongWalkInBlocks) {
-            finished = walk_in_blocks(reader, progress, cache.get(), usable_processor_count() >= 2, outcome.stop);
+            finished = walk_in_blocks(reader, progress, cache.get(), threads_by_machine(), outcome.stop);
         }
     }
     int pieces_missing = 0;
@@ -118,7 +133,7 @@ template <typename Classify>
                               });
         pieces_missing = misses >= kMissesWorthBlocks ? pieces_missing + 1 : 0;
         if (!finished && pieces_missing == kPiecesMissingBeforeBlocks) {
-            finished = walk_in_blocks(reader, progress, cache.get(), usable_processor_count() >= 2, outcome.stop);
+            finished = walk_in_blocks(reader, progress, cache.get(), threads_by_machine(), outcome.stop);
         }
     }
     outcome.position = progress.position;

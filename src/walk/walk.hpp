@@ -69,8 +69,10 @@ WalkOutcome follow_steps(StepReader& reader);
 // in blocks, on two threads where the process may use two or more
 // processors (see follow_steps_classified in walk.cpp). The others are for
 // tests, which must see each path whatever the machine: every walk from
-// the first record in blocks, on one thread or on two.
-enum class WalkThreads { by_machine, one, two };
+// the first record in blocks, on one thread or on two, or on two that give
+// way to one and take over again every few blocks, so that the tests see
+// the walk handed over between them.
+enum class WalkThreads { by_machine, one, two, two_giving_way_often };
 
 // Sets how every later walk of the process is spread over threads. For
 // tests: walk itself never calls it, so only the machine decides.

@@ -29,6 +29,17 @@
 // the worker publishes, and this thread walks the records before the
 // failure before it reports it, as the walk one record at a time does.
 //
+// Two threads pay only while both run at once. When the processors are
+// busy with other work, each thread runs by turns, every hand-over waits for
+// the scheduler, and two threads take two to four times as long as one
+// (measured on a loaded machine). So this thread, which walks, reads the
+// clock on every wait that outlasts a short spin; once it has waited more
+// than half of a window of blocks, one thread doing both jobs would be as
+// fast, and it asks the worker to stop. The worker stops at the next block
+// it would read; this thread walks the blocks published before that, and
+// then goes on alone, a block at a time, for a while (longer after each
+// failed try), and then tries two threads again.
+//
 // On one thread (one usable processor, or no thread to be had) the same
 // stages run in turn, a block at a time.
 
@@ -50,6 +61,8 @@
 namespace walk {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 inline constexpr std::size_t kRingBlocks = 4;
 
@@ -75,11 +88,35 @@ struct alignas(64) WorkerState {
     bool last_turn_in_band;
 };
 
+// How this thread asks the worker to stop, and how the worker answers.
+struct alignas(64) WorkerStop {
+    std::atomic<std::uint32_t> asked{0};    // set by this thread
+    std::atomic<std::uint32_t> stopped{0};  // set by the worker, after blocks_published
+    std::size_t blocks_published = 0;       // how many blocks it published in all
+};
+
 struct BlockRing {
     BlockSignals signals[kRingBlocks];
     WorkerState worker;
+    WorkerStop stop;
     StepBlock blocks[kRingBlocks];
 };
+
+// When two threads give way to one, and for how long. The window is long
+// enough that the start of a worker, which this thread waits for, weighs
+// little in it.
+struct GivingWay {
+    std::size_t window_blocks;      // blocks this thread walks between two readings of the clock
+    std::size_t first_solo_blocks;  // blocks walked alone after the first time two gave way
+    std::size_t most_solo_blocks;   // the most, after doubling at each failed try
+    bool every_window;              // give way whatever the clock says: for tests
+};
+
+inline constexpr GivingWay kGivingWayByClock{16, 64, 2048, false};
+// Tests see many hand-overs in a short walk: two threads give way after
+// every second block, where the worker has read from none to all of the
+// ring's blocks ahead, as the threads happen to run; then one block alone.
+inline constexpr GivingWay kGivingWayAlways{2, 1, 1, true};
 
 void pause_briefly() {
 #if defined(__x86_64__) || defined(__i386__) || defined(_M_X64)
@@ -87,20 +124,26 @@ void pause_briefly() {
 #endif
 }
 
-// Waits until `value` is no longer `old`: a short spin first, since the
-// other thread is usually about to change it; then turns given up to other
-// threads; then short sleeps. Polling, not std::atomic::wait: where the
-// standard library has no futex to build that wait on (GCC 12's on Windows),
-// its wait can miss the notification, and both threads then sleep for good.
-std::uint32_t wait_for_change(const std::atomic<std::uint32_t>& value, std::uint32_t old) {
+// Waits until `ready()`: a short spin first, since the other thread is
+// usually about to get there; then turns given up to other threads; then
+// short sleeps. Polling, not std::atomic::wait: where the standard library
+// has no futex to build that wait on (GCC 12's on Windows), its wait can
+// miss the notification, and both threads then sleep for good. Answers how
+// long it waited past the spin: a wait within the spin is the usual rhythm
+// of two threads, not worth reading the clock for.
+template <typename Ready>
+Clock::duration poll_until(Ready ready) {
     constexpr int kSpins = 256;
     constexpr int kYields = 64;
+    Clock::time_point past_spin{};
     for (int round = 0;; ++round) {
-        const std::uint32_t now = value.load(std::memory_order_acquire);
-        if (now != old) return now;
+        if (ready()) return round > kSpins ? Clock::now() - past_spin : Clock::duration::zero();
         if (round < kSpins) {
             pause_briefly();
-        } else if (round < kSpins + kYields) {
+            continue;
+        }
+        if (round == kSpins) past_spin = Clock::now();
+        if (round < kSpins + kYields) {
             std::this_thread::yield();
         } else {
             std::this_thread::sleep_for(std::chrono::microseconds(50));
@@ -108,9 +151,8 @@ std::uint32_t wait_for_change(const std::atomic<std::uint32_t>& value, std::uint
     }
 }
 
-void wait_until(const std::atomic<std::uint32_t>& value, std::uint32_t wanted) {
-    std::uint32_t now = value.load(std::memory_order_acquire);
-    while (now != wanted) now = wait_for_change(value, now);
+Clock::duration wait_until(const std::atomic<std::uint32_t>& value, std::uint32_t wanted) {
+    return poll_until([&value, wanted] { return value.load(std::memory_order_acquire) == wanted; });
 }
 
 // Computes batches of the published block until none is left unclaimed.
@@ -132,11 +174,17 @@ void read_and_look_up(StepReader& reader, StepBlock& block, const DirectionCache
     look_up_directions(block, cache, last_turn_in_band);
 }
 
-// The worker: fills the ring's blocks in turn until it has read the last.
+// The worker: fills the ring's blocks in turn until it has read the last,
+// or until it is asked to stop.
 void prepare_blocks(BlockRing& ring) {
     ExtendedPrecisionScope precision;  // the control word is the thread's own
     WorkerState& worker = ring.worker;
     for (std::size_t n = 0;; ++n) {
+        if (ring.stop.asked.load(std::memory_order_acquire) != 0) {
+            ring.stop.blocks_published = n;
+            ring.stop.stopped.store(1, std::memory_order_release);
+            return;
+        }
         BlockSignals& signals = ring.signals[n % kRingBlocks];
         StepBlock& block = ring.blocks[n % kRingBlocks];
         wait_until(signals.state, kBlockFree);
@@ -172,50 +220,141 @@ private:
     std::thread thread_;
 };
 
-StepResult walk_on_two_threads(BlockRing& ring, Position& position) {
+enum class Stint {
+    finished,   // the walk is over; its stop is known
+    gave_way,   // the worker stopped; the walk goes on from the progress
+    no_thread,  // no worker could be started; nothing was read
+};
+
+// Walks the worker's blocks, in order, until the last or until the worker
+// has stopped at this thread's asking.
+Stint walk_beside_worker(BlockRing& ring, Position& position, StepResult& stop, const GivingWay& rule) {
+    std::size_t window_blocks = 0;
+    Clock::time_point window_start = Clock::now();
+    Clock::duration waited{};
+    bool asked = false;
     for (std::size_t n = 0;; ++n) {
         BlockSignals& signals = ring.signals[n % kRingBlocks];
         StepBlock& block = ring.blocks[n % kRingBlocks];
-        wait_until(signals.state, kBlockRead);
+        bool worker_stopped_before = false;
+        waited += poll_until([&] {
+            if (signals.state.load(std::memory_order_acquire) == kBlockRead) return true;
+            worker_stopped_before =
+                ring.stop.stopped.load(std::memory_order_acquire) != 0 && ring.stop.blocks_published == n;
+            return worker_stopped_before;
+        });
+        if (worker_stopped_before) return Stint::gave_way;
         take_direction_batches(block, signals);
-        wait_until(signals.batches_done, static_cast<std::uint32_t>(direction_batch_count(block)));
+        waited += wait_until(signals.batches_done, static_cast<std::uint32_t>(direction_batch_count(block)));
         position = walk_block(block, position);
         const BlockEnd end = block.end;
-        const StepResult stop = block.stop;
+        const StepResult block_stop = block.stop;
         signals.state.store(kBlockFree, std::memory_order_release);
-        if (end != BlockEnd::more) return stop;
+        if (end != BlockEnd::more) {
+            stop = block_stop;
+            return Stint::finished;
+        }
+        if (!asked && ++window_blocks == rule.window_blocks) {
+            const Clock::time_point now = Clock::now();
+            if (rule.every_window || 2 * waited > now - window_start) {
+                ring.stop.asked.store(1, std::memory_order_release);
+                asked = true;
+            }
+            window_blocks = 0;
+            window_start = now;
+            waited = Clock::duration::zero();
+        }
     }
 }
 
-StepResult walk_on_one_thread(StepReader& reader, StepBlock& block, WalkProgress& progress, DirectionCache* cache) {
-    for (;;) {
+// A stint on two threads: a worker is started from `progress`; when it
+// gives way, `progress` is where the worker stopped reading, and the cache
+// has learnt every block walked.
+Stint walk_on_two_threads(BlockRing& ring, WalkProgress& progress, DirectionCache* cache, const GivingWay& rule,
+                          StepResult& stop) {
+    for (BlockSignals& signals : ring.signals) {
+        signals.state.store(kBlockFree, std::memory_order_relaxed);
+        signals.next_batch.store(0, std::memory_order_relaxed);
+        signals.batches_done.store(0, std::memory_order_relaxed);
+    }
+    ring.stop.asked.store(0, std::memory_order_relaxed);
+    ring.stop.stopped.store(0, std::memory_order_relaxed);
+    ring.stop.blocks_published = 0;
+    ring.worker.heading = progress.heading;
+    ring.worker.last_turn_in_band = progress.last_turn_in_band;
+    ring.worker.cache = cache;
+    Stint stint = Stint::no_thread;
+    {
+        WorkerThread worker(ring);
+        if (!worker.started()) return Stint::no_thread;
+        stint = walk_beside_worker(ring, progress.position, stop, rule);
+    }
+    // The worker has been joined: what it left is this thread's now.
+    if (stint == Stint::gave_way) {
+        progress.heading = ring.worker.heading;
+        progress.last_turn_in_band = ring.worker.last_turn_in_band;
+        // The worker teaches the cache a block as it takes its place back;
+        // the last blocks of the ring it did not come back to.
+        const std::size_t published = ring.stop.blocks_published;
+        const std::size_t untaught = published < kRingBlocks ? published : kRingBlocks;
+        if (cache != nullptr) {
+            for (std::size_t n = published - untaught; n < published; ++n) {
+                remember_missing_directions(ring.blocks[n % kRingBlocks], *cache);
+            }
+        }
+    }
+    return stint;
+}
+
+// Walks on this thread alone, every stage in turn, to the end of the walk
+// or for `most_blocks` blocks. Answers true at the end of the walk.
+bool walk_on_one_thread(StepReader& reader, StepBlock& block, WalkProgress& progress, DirectionCache* cache,
+                        std::size_t most_blocks, StepResult& stop) {
+    for (std::size_t n = 0; n < most_blocks; ++n) {
         read_and_look_up(reader, block, cache, progress.heading, progress.last_turn_in_band);
         const std::size_t batches = direction_batch_count(block);
         for (std::size_t batch = 0; batch < batches; ++batch) compute_direction_batch(block, batch);
         if (cache != nullptr) remember_missing_directions(block, *cache);
         progress.position = walk_block(block, progress.position);
-        if (block.end != BlockEnd::more) return block.stop;
+        if (block.end != BlockEnd::more) {
+            stop = block.stop;
+            return true;
+        }
     }
+    return false;
 }
+
+inline constexpr std::size_t kEveryBlock = static_cast<std::size_t>(-1);
 
 }  // namespace
 
-bool walk_in_blocks(StepReader& reader, WalkProgress& progress, DirectionCache* cache, bool two_threads,
+bool walk_in_blocks(StepReader& reader, WalkProgress& progress, DirectionCache* cache, BlockThreads threads,
                     StepResult& stop) {
-    if (two_threads) {
-        if (std::unique_ptr<BlockRing> ring{new (std::nothrow) BlockRing}) {
-            ring->worker = WorkerState{&reader, cache, progress.heading, progress.last_turn_in_band};
-            WorkerThread worker(*ring);
-            if (worker.started()) {
-                stop = walk_on_two_threads(*ring, progress.position);
-                return true;
-            }
-        }
+    std::unique_ptr<BlockRing> ring;
+    if (threads != BlockThreads::one) ring.reset(new (std::nothrow) BlockRing);
+    std::unique_ptr<StepBlock> own_block;
+    StepBlock* alone = nullptr;
+    if (ring) {
+        ring->worker.reader = &reader;
+        alone = &ring->blocks[0];  // free whenever no worker runs
+    } else {
+        own_block.reset(new (std::nothrow) StepBlock);
+        alone = own_block.get();
     }
-    std::unique_ptr<StepBlock> block{new (std::nothrow) StepBlock};
-    if (!block) return false;
-    stop = walk_on_one_thread(reader, *block, progress, cache);
-    return true;
+    if (alone == nullptr) return false;
+    const GivingWay& rule = threads == BlockThreads::two_giving_way_often ? kGivingWayAlways : kGivingWayByClock;
+    bool worker_to_be_had = ring != nullptr;
+    std::size_t solo_blocks = rule.first_solo_blocks;
+    for (;;) {
+        if (worker_to_be_had) {
+            const Stint stint = walk_on_two_threads(*ring, progress, cache, rule, stop);
+            if (stint == Stint::finished) return true;
+            worker_to_be_had = stint == Stint::gave_way;
+        }
+        const std::size_t most_blocks = worker_to_be_had ? solo_blocks : kEveryBlock;
+        if (walk_on_one_thread(reader, *alone, progress, cache, most_blocks, stop)) return true;
+        solo_blocks = solo_blocks * 2 < rule.most_solo_blocks ? solo_blocks * 2 : rule.most_solo_blocks;
+    }
 }
 
 }  // namespace walk

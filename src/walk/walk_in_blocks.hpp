@@ -15,14 +15,22 @@ struct WalkProgress {
     bool last_turn_in_band = true;  // the last turn stayed within the cache's band
 };
 
+// How many threads walk the blocks.
+enum class BlockThreads {
+    one,                    // this thread does every stage in turn
+    two,                    // a worker reads and prepares, while two threads pay
+    two_giving_way_often,   // for tests: two, giving way to one and back every few blocks
+};
+
 // Walks the rest of the reader's records, a block at a time, to the
 // terminator or the first failure, and leaves in `stop` how reading ended,
-// as follow_steps does. With `two_threads`, a second thread reads and
-// prepares the blocks while this one walks them, if one can be started;
-// otherwise this thread does every stage in turn. The same digits either
+// as follow_steps does. With two `threads`, a second thread reads and
+// prepares the blocks while this one walks them, if one can be started,
+// and for as long as the two run faster than one would; otherwise this
+// thread does every stage in turn. The same digits either
 // way. Answers false, having read nothing, when there is no memory for even
 // one block.
-bool walk_in_blocks(StepReader& reader, WalkProgress& progress, DirectionCache* cache, bool two_threads,
+bool walk_in_blocks(StepReader& reader, WalkProgress& progress, DirectionCache* cache, BlockThreads threads,
                     StepResult& stop);
 
 }  // namespace walk

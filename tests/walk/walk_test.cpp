@@ -121,6 +121,23 @@ TEST(WalkCopies, AgreeWithThePlainWalkAcrossTheCachesStartAndTheBlocksEdges) {
     }
 }
 
+TEST(WalkCopies, AgreeWithThePlainWalkThroughManyHandOvers) {
+    // 59,260 records (29 blocks): stretches that keep to the compass (found
+    // in the cache) between stretches that turn anywhere (computed), so
+    // that the walk forced to give way from two threads to one and back
+    // hands over five to ten times, each time where the threads' pace has
+    // left the worker in the ring, and the cache goes on learning from
+    // blocks walked on either side of a hand-over.
+    std::string text;
+    for (int stretch = 0; stretch < 40; ++stretch) {
+        text += stretch % 2 == 0 ? usual_records(700 + 37 * stretch, stretch)
+                                 : scattered_records(500 + 53 * stretch, static_cast<std::uint64_t>(stretch));
+    }
+    for (const char* ending : {"0,0\n", "7,x\n"}) {
+        ASSERT_EQ(difference_from_plain_walk(text + ending), "") << ending;
+    }
+}
+
 TEST(WalkCopies, AgreeWithThePlainWalkOnMixedText) {
     // Usual records broken now and then by whitespace, carriage returns,
     // long numbers and signs, so the walk goes in and out of its chunks.
