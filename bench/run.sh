@@ -154,13 +154,13 @@ echo "== the walk in blocks, per record: each stage on one thread, the floor, on
 echo "   read: read_block; head: find_headings; look_up: look_up_directions; dirs: the missing directions;"
 echo "   walk_blk: walk_block (products and chains); floor: the two chains alone, products made, which nothing"
 echo "   can go below on one core; walk/floor: walk_ns above against the floor; one, two: follow_steps forced"
-echo "   to walk in blocks on one thread and on two."
-printf '%-8s %7s %7s %8s %8s %9s %7s %10s %7s %7s\n' shape read head look_up dirs walk_blk floor walk/floor one two
+echo "   to walk in blocks on one thread and on two; gave_way: how often the two gave way to one (a busy machine)."
+printf '%-8s %7s %7s %8s %8s %9s %7s %10s %7s %7s %8s\n' shape read head look_up dirs walk_blk floor walk/floor one two gave_way
 for shape in right compass degrees int32; do
-    read -r n reader hit cos walk_ns rd hd lk dr wb fl one two _ <<<"${profile_line[$shape]}"
+    read -r n reader hit cos walk_ns rd hd lk dr wb fl one two gave _ <<<"${profile_line[$shape]}"
     awk -v s="$shape" -v rd="$rd" -v hd="$hd" -v lk="$lk" -v dr="$dr" -v wb="$wb" -v fl="$fl" -v w="$walk_ns" \
-        -v one="$one" -v two="$two" 'BEGIN {
-        printf "%-8s %7.1f %7.1f %8.1f %8.1f %9.1f %7.1f %9.2fx %7.1f %7.1f\n", s, rd, hd, lk, dr, wb, fl, w / fl, one, two }'
+        -v one="$one" -v two="$two" -v gave="$gave" 'BEGIN {
+        printf "%-8s %7.1f %7.1f %8.1f %8.1f %9.1f %7.1f %9.2fx %7.1f %7.1f %8d\n", s, rd, hd, lk, dr, wb, fl, w / fl, one, two, gave }'
 done
 
 echo

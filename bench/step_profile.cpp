@@ -3,7 +3,7 @@
 //
 //   RECORDS READER_NS HIT_PERCENT COS_SIN_NS WALK_NS
 //       READ_NS HEADINGS_NS LOOK_UP_NS DIRECTIONS_NS WALK_BLOCK_NS FLOOR_NS
-//       ONE_THREAD_NS TWO_THREADS_NS
+//       ONE_THREAD_NS TWO_THREADS_NS HAND_OVERS
 //
 // READER_NS   the reading alone, per record (file input, through the walk's loop)
 // HIT_PERCENT share of steps whose direction the cache already held
@@ -17,7 +17,9 @@
 // FLOOR_NS the two chains alone over the same records, the products already
 // made: what no walk can go below on one core. ONE_THREAD_NS and
 // TWO_THREADS_NS: follow_steps forced to walk in blocks from the first
-// record, on one thread and on two.
+// record, on one thread and on two; HAND_OVERS: how many times the two gave
+// way to one in that walk (on a machine busy with other work; on a quiet
+// one, none).
 //
 // With these, the walk's cost is about READER_NS + (1 - HIT) * COS_SIN_NS
 // plus a few ns of arithmetic, which predicts the effect of a faster
@@ -42,6 +44,7 @@
 #include "platform/processor.hpp"
 #include "input/step_reader.hpp"
 #include "walk/walk.hpp"
+#include "walk/walk_in_blocks.hpp"
 #include "arith/extended_precision_scope.hpp"
 
 namespace {
@@ -237,18 +240,20 @@ int main(int argc, char** argv) {
     StageTimes stages;
     if (!time_stages(path, stages)) return 1;
     const double one_thread_ns = time_forced_walk(path, walk::WalkThreads::one);
+    const std::uint64_t hand_overs_before = walk::hand_overs_to_one_thread();
     const double two_threads_ns = time_forced_walk(path, walk::WalkThreads::two);
+    const std::uint64_t hand_overs = walk::hand_overs_to_one_thread() - hand_overs_before;
     if (one_thread_ns < 0 || two_threads_ns < 0) {
         std::fprintf(stderr, "step_profile: %s: a walk in blocks did not complete\n", path);
         return 1;
     }
 
     double per_record = records == 0 ? 1.0 : static_cast<double>(records);
-    std::printf("%llu %.2f %.2f %.1f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f\n",
+    std::printf("%llu %.2f %.2f %.1f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %llu\n",
                 static_cast<unsigned long long>(records), reader_ns / per_record,
                 100.0 * static_cast<double>(hits) / per_record, cos_sin_ns, walk_ns / per_record,
                 stages.read / per_record, stages.headings / per_record, stages.look_up / per_record,
                 stages.directions / per_record, stages.walk / per_record, stages.floor / per_record,
-                one_thread_ns / per_record, two_threads_ns / per_record);
+                one_thread_ns / per_record, two_threads_ns / per_record, static_cast<unsigned long long>(hand_overs));
     return 0;
 }

@@ -66,6 +66,8 @@ using Clock = std::chrono::steady_clock;
 
 inline constexpr std::size_t kRingBlocks = 4;
 
+std::atomic<std::uint64_t> hand_over_count{0};
+
 // What a block of the ring holds, as the threads hand it over.
 enum : std::uint32_t {
     kBlockFree = 0,  // the worker may fill it
@@ -291,6 +293,7 @@ Stint walk_on_two_threads(BlockRing& ring, WalkProgress& progress, DirectionCach
     }
     // The worker has been joined: what it left is this thread's now.
     if (stint == Stint::gave_way) {
+        hand_over_count.fetch_add(1, std::memory_order_relaxed);
         progress.heading = ring.worker.heading;
         progress.last_turn_in_band = ring.worker.last_turn_in_band;
         // The worker teaches the cache a block as it takes its place back;
@@ -356,5 +359,7 @@ bool walk_in_blocks(StepReader& reader, WalkProgress& progress, DirectionCache* 
         solo_blocks = solo_blocks * 2 < rule.most_solo_blocks ? solo_blocks * 2 : rule.most_solo_blocks;
     }
 }
+
+std::uint64_t hand_overs_to_one_thread() { return hand_over_count.load(std::memory_order_relaxed); }
 
 }  // namespace walk

@@ -33,4 +33,9 @@ enum class BlockThreads {
 bool walk_in_blocks(StepReader& reader, WalkProgress& progress, DirectionCache* cache, BlockThreads threads,
                     StepResult& stop);
 
+// How many times, since the process started, two threads have given way to
+// one: for the tests, which check that the hand-over is taken, and for the
+// bench, which shows whether it was.
+std::uint64_t hand_overs_to_one_thread();
+
 }  // namespace walk

@@ -10,6 +10,7 @@
 #include "cli/report.hpp"
 #include "support/plain_walk.hpp"
 #include "support/walk_paths.hpp"
+#include "walk/walk_in_blocks.hpp"
 
 namespace walk {
 namespace {
@@ -125,8 +126,10 @@ TEST(WalkCopies, AgreeWithThePlainWalkThroughManyHandOvers) {
     // 59,260 records (29 blocks): stretches that keep to the compass (found
     // in the cache) between stretches that turn anywhere (computed), so
     // that the walk forced to give way from two threads to one and back
-    // hands over five to ten times, each time where the threads' pace has
-    // left the worker in the ring, and the cache goes on learning from
+    // hands over three times or more (a stint of two threads walks at most
+    // seven blocks: two, then the worker's ring of four and the block it may
+    // have begun; then one block alone), each time where the threads' pace
+    // has left the worker in the ring, and the cache goes on learning from
     // blocks walked on either side of a hand-over.
     std::string text;
     for (int stretch = 0; stretch < 40; ++stretch) {
@@ -134,7 +137,9 @@ TEST(WalkCopies, AgreeWithThePlainWalkThroughManyHandOvers) {
                                  : scattered_records(500 + 53 * stretch, static_cast<std::uint64_t>(stretch));
     }
     for (const char* ending : {"0,0\n", "7,x\n"}) {
+        const std::uint64_t hand_overs_before = hand_overs_to_one_thread();
         ASSERT_EQ(difference_from_plain_walk(text + ending), "") << ending;
+        EXPECT_GE(hand_overs_to_one_thread() - hand_overs_before, 3u) << ending;
     }
 }
 
