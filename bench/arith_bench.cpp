@@ -374,6 +374,7 @@ BENCHMARK(BM_StepPortable);
 BENCHMARK(BM_CosSinOurs);
 BENCHMARK(BM_CosSinOursBaseline);
 BENCHMARK(BM_CosSinRounded);
+BENCHMARK(BM_CosSinMany<CosSinLanes::eight_avx512_fma>)->Name("BM_CosSinManyEightAvx512Fma");
 BENCHMARK(BM_CosSinMany<CosSinLanes::four_avx2_fma>)->Name("BM_CosSinManyFourAvx2Fma");
 BENCHMARK(BM_CosSinMany<CosSinLanes::two_sse2>)->Name("BM_CosSinManyTwoSse2");
 BENCHMARK(BM_CosSinMany<CosSinLanes::scalar>)->Name("BM_CosSinManyScalar");

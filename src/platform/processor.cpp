@@ -15,6 +15,12 @@ ProcessorFeatures detect_processor_features() {
 #if defined(WALK_COS_SIN_AVX2_LANES)
     features.avx2_fma = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 #endif
+#if defined(WALK_COS_SIN_AVX512_LANES)
+    // The compiler's check of AVX-512 also asks whether the system saves
+    // the wide registers and the masks on a switch of threads.
+    features.avx512_fma = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+                          __builtin_cpu_supports("fma");
+#endif
     return features;
 }
 

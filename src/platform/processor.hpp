@@ -14,7 +14,8 @@
 // - the cosine and sine, with fused multiply-add (WALK_COS_SIN_FMA_VARIANT,
 //   which the build defines where it compiles that copy);
 // - the cosines and sines of many angles, in four AVX2 lanes with fused
-//   multiply-add (WALK_COS_SIN_AVX2_LANES, likewise).
+//   multiply-add (WALK_COS_SIN_AVX2_LANES, likewise), or eight of AVX-512
+//   (WALK_COS_SIN_AVX512_LANES).
 
 #if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
 #define WALK_WIDE_CHUNKS 1
@@ -29,6 +30,7 @@ struct ProcessorFeatures {
     bool wide_chunks = false;  // runs the WALK_WIDE_CHUNKS_TARGET copy
     bool fma = false;          // runs the fused multiply-add cosine and sine
     bool avx2_fma = false;     // runs the four-lane cosines and sines (AVX2 and fma)
+    bool avx512_fma = false;   // runs the eight-lane ones (AVX-512 F and DQ, and fma)
 };
 
 // Asks the processor; processor_features() calls it once.

@@ -16,7 +16,7 @@ namespace walk {
 // result for each angle.
 inline constexpr std::size_t kMostLaneAngles = 64;
 
-// The pairs of `count` angles, count a multiple of the lanes (2 or 4) and at
+// The pairs of `count` angles, count a multiple of the lanes (2, 4 or 8) and at
 // most kMostLaneAngles, each the same bits as cos_sin_double_double gives on
 // the same processor. Bit i of the result is set when pair i has its
 // cosine or its sine in doubt (rounding_in_doubt).
@@ -30,10 +30,17 @@ std::uint64_t cos_sin_pairs_sse2(const double* theta, std::size_t count, CosSinP
 std::uint64_t cos_sin_pairs_avx2_fma(const double* theta, std::size_t count, CosSinPair* pairs);
 #endif
 
+#if defined(WALK_COS_SIN_AVX512_LANES)
+// Eight lanes, AVX-512, fused multiply-add: the fused build's bits. Only
+// where processor_features().avx512_fma.
+std::uint64_t cos_sin_pairs_avx512_fma(const double* theta, std::size_t count, CosSinPair* pairs);
+#endif
+
 // Which evaluation cos_sin_many uses.
 enum class CosSinLanes {
-    best,           // the fastest this processor runs
-    four_avx2_fma,  // cos_sin_pairs_avx2_fma
+    best,             // the fastest this processor runs
+    eight_avx512_fma, // cos_sin_pairs_avx512_fma
+    four_avx2_fma,    // cos_sin_pairs_avx2_fma
     two_sse2,       // cos_sin_pairs_sse2
     scalar,         // cos_sin, one angle at a time
 };

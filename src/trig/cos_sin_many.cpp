@@ -25,8 +25,15 @@ struct LaneEvaluation {
 LaneEvaluation evaluation_for(CosSinLanes lanes) {
 #if defined(WALK_COS_SIN_LANES)
     if (lanes == CosSinLanes::best) {
-        lanes = processor_features().avx2_fma ? CosSinLanes::four_avx2_fma : CosSinLanes::two_sse2;
+        lanes = processor_features().avx512_fma ? CosSinLanes::eight_avx512_fma
+                : processor_features().avx2_fma ? CosSinLanes::four_avx2_fma
+                                                 : CosSinLanes::two_sse2;
     }
+#if defined(WALK_COS_SIN_AVX512_LANES)
+    if (lanes == CosSinLanes::eight_avx512_fma && processor_features().avx512_fma) {
+        return LaneEvaluation{cos_sin_pairs_avx512_fma, 8};
+    }
+#endif
 #if defined(WALK_COS_SIN_AVX2_LANES)
     if (lanes == CosSinLanes::four_avx2_fma && processor_features().avx2_fma) {
         return LaneEvaluation{cos_sin_pairs_avx2_fma, 4};
@@ -61,6 +68,7 @@ bool cos_sin_lanes_available(CosSinLanes lanes) {
         case CosSinLanes::best:
         case CosSinLanes::scalar:
             return true;
+        case CosSinLanes::eight_avx512_fma:
         case CosSinLanes::four_avx2_fma:
         case CosSinLanes::two_sse2:
             return evaluation_for(lanes).pairs != nullptr;

@@ -136,6 +136,10 @@ void PrintTo(const Path& path, std::ostream* out) { *out << path.name; }
 
 std::vector<Path> every_path() {
     std::vector<Path> paths;
+#if defined(WALK_COS_SIN_AVX512_LANES)
+    paths.push_back(Path{CosSinLanes::eight_avx512_fma, "EightAvx512Fma", cos_sin_pairs_avx512_fma,
+                         cos_sin_double_double_fma, 8});
+#endif
 #if defined(WALK_COS_SIN_AVX2_LANES)
     paths.push_back(Path{CosSinLanes::four_avx2_fma, "FourAvx2Fma", cos_sin_pairs_avx2_fma,
                          cos_sin_double_double_fma, 4});
@@ -249,8 +253,9 @@ TEST_P(CosSinManyTest, ShortAndMisalignedArrays) {
 INSTANTIATE_TEST_SUITE_P(EveryPath, CosSinManyTest, ::testing::ValuesIn(every_path()),
                          [](const ::testing::TestParamInfo<Path>& info) { return info.param.name; });
 
-// The best path is the four lanes exactly where the processor has AVX2 and
-// fused multiply-add, and two lanes on every other x86-64 processor.
+// Eight lanes exactly where the processor has AVX-512 (F and DQ) and fused
+// multiply-add, four where it has AVX2 and fused multiply-add, and two
+// lanes on every x86-64 processor.
 TEST(CosSinLanes, AvailableByTheProcessor) {
     EXPECT_TRUE(cos_sin_lanes_available(CosSinLanes::best));
     EXPECT_TRUE(cos_sin_lanes_available(CosSinLanes::scalar));
@@ -262,6 +267,12 @@ TEST(CosSinLanes, AvailableByTheProcessor) {
               __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"));
 #else
     EXPECT_FALSE(cos_sin_lanes_available(CosSinLanes::four_avx2_fma));
+#endif
+#if defined(WALK_COS_SIN_AVX512_LANES)
+    EXPECT_EQ(cos_sin_lanes_available(CosSinLanes::eight_avx512_fma),
+              __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("fma"));
+#else
+    EXPECT_FALSE(cos_sin_lanes_available(CosSinLanes::eight_avx512_fma));
 #endif
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A source file compiled for newer processors (cos_sin_fma.cpp, built with
-# -mfma, which also allows AVX; cos_sin_lanes_avx2.cpp, with -mavx2 -mfma)
+# -mfma, which also allows AVX; cos_sin_lanes_avx2.cpp, with -mavx2 -mfma;
+# cos_sin_lanes_avx512.cpp, with -mavx512f -mavx512dq -mfma)
 # must define no code with external linkage but its own entry point. An inline function from a header emitted
 # there would be an AVX copy, and the linker keeps one copy of each such
 # function for the whole program: the program would then die of an illegal

@@ -1,0 +1,103 @@
+// The cosine and sine in eight lanes of AVX-512, with fused multiply-add:
+// the same operations in the same order as the four AVX2 lanes
+// (cos_sin_lanes_avx2.cpp) and the scalar build for such processors
+// (cos_sin_fma.cpp), so the same bits, twice as many at a time on a
+// processor whose vector units are 512 bits wide.
+//
+// Compiled with -mavx512f -mavx512dq -mfma, and used only where the
+// processor has all three and the system saves the wide registers: as in
+// cos_sin_fma.cpp, nothing here may have external linkage but the entry
+// point below, and nothing here may call an inline function of the
+// standard library; the test lanes512_object_defines_only_its_entry checks
+// the object file.
+
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "trig/cos_sin_lanes.hpp"
+#include "trig/evaluate_cos_sin_lanes.hpp"
+
+#if !defined(__AVX512F__) || !defined(__AVX512DQ__) || !defined(__FMA__)
+#error "cos_sin_lanes_avx512.cpp must be compiled with -mavx512f -mavx512dq -mfma"
+#endif
+
+namespace walk {
+namespace {
+
+struct Avx512FmaLanes {
+    static constexpr int kWidth = 8;
+    static constexpr bool kHasBlend = true;
+    typedef double Double __attribute__((vector_size(64)));
+    typedef std::uint64_t Bits __attribute__((vector_size(64)));
+    typedef std::int64_t Mask __attribute__((vector_size(64)));
+    typedef std::int32_t Index __attribute__((vector_size(32)));
+
+    // two_prod's error in one fused multiply-add: fma(a, b, -product).
+    static Double product_error(Double a, Double b, Double product) {
+        return (Double)_mm512_fmsub_pd((__m512d)a, (__m512d)b, (__m512d)product);
+    }
+
+    // Four vectors of four doubles as their columns.
+    static void transpose4(const __m256d (&rows)[4], __m256d (&columns)[4]) {
+        const __m256d low01 = _mm256_unpacklo_pd(rows[0], rows[1]);   // r0[0] r1[0] r0[2] r1[2]
+        const __m256d high01 = _mm256_unpackhi_pd(rows[0], rows[1]);  // r0[1] r1[1] r0[3] r1[3]
+        const __m256d low23 = _mm256_unpacklo_pd(rows[2], rows[3]);
+        const __m256d high23 = _mm256_unpackhi_pd(rows[2], rows[3]);
+        columns[0] = _mm256_permute2f128_pd(low01, low23, 0x20);
+        columns[1] = _mm256_permute2f128_pd(high01, high23, 0x20);
+        columns[2] = _mm256_permute2f128_pd(low01, low23, 0x31);
+        columns[3] = _mm256_permute2f128_pd(high01, high23, 0x31);
+    }
+
+    // Rows of four doubles at `row` of `table`, as four vectors of columns:
+    // each half of the lanes as in the four lanes, then joined.
+    static void columns_of_rows(const double* table, Index row, Double (&columns)[4]) {
+        __m256d low[4];
+        __m256d high[4];
+        const __m256d low_rows[4] = {_mm256_loadu_pd(table + 4 * row[0]), _mm256_loadu_pd(table + 4 * row[1]),
+                                     _mm256_loadu_pd(table + 4 * row[2]), _mm256_loadu_pd(table + 4 * row[3])};
+        const __m256d high_rows[4] = {_mm256_loadu_pd(table + 4 * row[4]), _mm256_loadu_pd(table + 4 * row[5]),
+                                      _mm256_loadu_pd(table + 4 * row[6]), _mm256_loadu_pd(table + 4 * row[7])};
+        transpose4(low_rows, low);
+        transpose4(high_rows, high);
+        for (int i = 0; i < 4; ++i) columns[i] = __builtin_shufflevector(low[i], high[i], 0, 1, 2, 3, 4, 5, 6, 7);
+    }
+
+    static void store_pairs(Double cos_hi, Double cos_lo, Double sin_hi, Double sin_lo, CosSinPair* out) {
+        const Double columns[4] = {cos_hi, cos_lo, sin_hi, sin_lo};
+        const __m256d low[4] = {__builtin_shufflevector(columns[0], columns[0], 0, 1, 2, 3),
+                                __builtin_shufflevector(columns[1], columns[1], 0, 1, 2, 3),
+                                __builtin_shufflevector(columns[2], columns[2], 0, 1, 2, 3),
+                                __builtin_shufflevector(columns[3], columns[3], 0, 1, 2, 3)};
+        const __m256d high[4] = {__builtin_shufflevector(columns[0], columns[0], 4, 5, 6, 7),
+                                 __builtin_shufflevector(columns[1], columns[1], 4, 5, 6, 7),
+                                 __builtin_shufflevector(columns[2], columns[2], 4, 5, 6, 7),
+                                 __builtin_shufflevector(columns[3], columns[3], 4, 5, 6, 7)};
+        __m256d rows[4];
+        transpose4(low, rows);
+        for (int i = 0; i < 4; ++i) _mm256_storeu_pd(&out[i].cos.hi, rows[i]);
+        transpose4(high, rows);
+        for (int i = 0; i < 4; ++i) _mm256_storeu_pd(&out[4 + i].cos.hi, rows[i]);
+    }
+
+    // Per lane: where `mask` is set `if_set`, else `if_clear` (by the
+    // mask's top bit; masks here are all ones or all zeros).
+    static Double blend(Mask mask, Double if_set, Double if_clear) {
+        return (Double)_mm512_mask_blend_pd(_mm512_movepi64_mask((__m512i)mask), (__m512d)if_clear,
+                                            (__m512d)if_set);
+    }
+
+    static unsigned lanes_set(Mask mask) { return static_cast<unsigned>(_mm512_movepi64_mask((__m512i)mask)); }
+
+    static Double load(const double* from) { return (Double)_mm512_loadu_pd(from); }
+};
+
+}  // namespace
+
+std::uint64_t cos_sin_pairs_avx512_fma(const double* theta, std::size_t count, CosSinPair* pairs) {
+    return cos_sin_pairs_in_lanes<Avx512FmaLanes>(theta, count, pairs);
+}
+
+}  // namespace walk
