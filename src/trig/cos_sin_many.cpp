@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "arith/extended_pair.hpp"
 #include "trig/cos_sin_lanes.hpp"
 #include "trig/cos_sin_rounding.hpp"
 #include "platform/processor.hpp"
@@ -49,16 +50,16 @@ LaneEvaluation evaluation_for(CosSinLanes lanes) {
     return LaneEvaluation{};
 }
 
-// Each pair rounded once, then the few in doubt (bits of `in_doubt`) taken
-// again through the table of hard cases, as cos_sin takes them.
-void round_pairs(const double* theta, const CosSinPair* pairs, std::size_t count, std::uint64_t in_doubt,
-                 CosSin* out) {
-    for (std::size_t i = 0; i < count; ++i) out[i] = rounded_cos_sin(pairs[i]);
-    while (in_doubt != 0) {
-        const auto i = static_cast<std::size_t>(std::countr_zero(in_doubt));
-        out[i] = hard_case_or_rounded(theta[i], pairs[i]);
-        in_doubt &= in_doubt - 1;
-    }
+// A value as a pair whose sum is the value exactly. A zero is a pair of
+// zeros of its sign: -0 + +0 would be +0, and the sine of -0 is -0.
+DoubleDouble exact_pair(Extended value) {
+    DoubleDouble pair = extended_as_pair(value);
+    if (pair.hi == 0.0) pair.lo = pair.hi;
+    return pair;
+}
+
+CosSinPair exact_pairs(const CosSin& direction) {
+    return CosSinPair{exact_pair(direction.cos), exact_pair(direction.sin)};
 }
 
 }  // namespace
@@ -78,22 +79,36 @@ bool cos_sin_lanes_available(CosSinLanes lanes) {
 
 void force_cos_sin_lanes(CosSinLanes lanes) { forced_lanes.store(lanes, std::memory_order_relaxed); }
 
-// Whole vectors in the lanes, up to kMostLaneAngles at a time; the tail of
-// fewer angles than the lanes hold goes to cos_sin.
-void cos_sin_many(const double* theta, std::size_t count, CosSin* out) {
+// Whole vectors in the lanes, up to kMostLaneAngles at a time; the few
+// pairs in doubt are taken again through the table of hard cases, as
+// cos_sin takes them. The tail of fewer angles than the lanes hold goes to
+// cos_sin.
+void cos_sin_many_pairs(const double* theta, std::size_t count, CosSinPair* out) {
     const LaneEvaluation evaluation = evaluation_for(forced_lanes.load(std::memory_order_relaxed));
     std::size_t done = 0;
     if (evaluation.pairs != nullptr) {
-        CosSinPair pairs[kMostLaneAngles];
         while (count - done >= evaluation.width) {
             const std::size_t whole = (count - done) / evaluation.width * evaluation.width;
             const std::size_t now = whole < kMostLaneAngles ? whole : kMostLaneAngles;
-            const std::uint64_t in_doubt = evaluation.pairs(theta + done, now, pairs);
-            round_pairs(theta + done, pairs, now, in_doubt, out + done);
+            std::uint64_t in_doubt = evaluation.pairs(theta + done, now, out + done);
+            while (in_doubt != 0) {
+                const auto i = done + static_cast<std::size_t>(std::countr_zero(in_doubt));
+                out[i] = exact_pairs(hard_case_or_rounded(theta[i], out[i]));
+                in_doubt &= in_doubt - 1;
+            }
             done += now;
         }
     }
-    for (; done < count; ++done) out[done] = cos_sin(theta[done]);
+    for (; done < count; ++done) out[done] = exact_pairs(cos_sin(theta[done]));
+}
+
+void cos_sin_many(const double* theta, std::size_t count, CosSin* out) {
+    CosSinPair pairs[kMostLaneAngles];
+    for (std::size_t done = 0; done < count; done += kMostLaneAngles) {
+        const std::size_t now = count - done < kMostLaneAngles ? count - done : kMostLaneAngles;
+        cos_sin_many_pairs(theta + done, now, pairs);
+        for (std::size_t i = 0; i < now; ++i) out[done + i] = rounded_cos_sin(pairs[i]);
+    }
 }
 
 }  // namespace walk

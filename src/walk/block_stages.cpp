@@ -77,13 +77,13 @@ void compute_direction_batch(StepBlock& block, std::size_t batch) {
     const std::size_t first = batch * kDirectionBatch;
     const std::size_t count = std::min(kDirectionBatch, block.missing_count - first);
     // Zeroed, though only the first `count` are read: the compiler cannot
-    // see that cos_sin_many reads no further.
+    // see that cos_sin_many_pairs reads no further.
     double angles[kDirectionBatch] = {};
-    CosSin directions[kDirectionBatch];
+    CosSinPair directions[kDirectionBatch];
     for (std::size_t j = 0; j < count; ++j) {
         angles[j] = heading_to_radians(block.heading[block.missing[first + j] & ~kRememberMissing]);
     }
-    cos_sin_many(angles, count, directions);
+    cos_sin_many_pairs(angles, count, directions);
     for (std::size_t j = 0; j < count; ++j) {
         block.direction[block.missing[first + j] & ~kRememberMissing] = split_direction(directions[j]);
     }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "arith/extended.hpp"
+#include "arith/extended_pair.hpp"
 #include "trig/cos_sin.hpp"
+#include "trig/cos_sin_rounding.hpp"
 
 namespace walk {
 
@@ -13,12 +15,8 @@ namespace walk {
 // double), and a cached walk loads two a step; two doubles and an addition
 // cost less.
 //
-// The split is exact for +0 and for any value of magnitude 2^-1011 or more.
-// `high` is the value rounded to a double; the rest, value - high, is then
-// exact in extended precision and has at most 11 significant bits, none
-// below 2^-63 of the value, so it is a double too; and high + rest, added
-// in extended precision, is the value itself, with nothing to round. (-0
-// would come back as +0.) Every direction qualifies: the angle is a double,
+// The split (extended_as_pair) is exact for +0 and for any value of
+// magnitude 2^-1011 or more. Every direction qualifies: the angle is a double,
 // and no double but 0 lies within about 2^-61 of a multiple of pi/2, so a
 // cosine or sine is +0 (the sine of heading 0) or larger than about 2^-62.
 struct SplitDirection {
@@ -28,16 +26,19 @@ struct SplitDirection {
     double sin_rest;
 };
 
-inline void split_extended(Extended value, double& high, double& rest) {
-    high = extended_to_double(value);
-    rest = extended_to_double(extended_add(value, extended_from_double(-high)));
+inline SplitDirection split_direction(const CosSin& direction) {
+    const DoubleDouble cos = extended_as_pair(direction.cos);
+    const DoubleDouble sin = extended_as_pair(direction.sin);
+    return SplitDirection{cos.hi, cos.lo, sin.hi, sin.lo};
 }
 
-inline SplitDirection split_direction(const CosSin& direction) {
-    SplitDirection split;
-    split_extended(direction.cos, split.cos_high, split.cos_rest);
-    split_extended(direction.sin, split.sin_high, split.sin_rest);
-    return split;
+// The direction the pairs round to (to_extended), split: straight from the
+// pairs, each rounded value held in a register on its way to the split.
+// Through memory as extended values, a direction would cost x87's 80-bit
+// stores and loads, several cycles each: about 5 ns a direction more,
+// measured on a walk of random headings.
+inline SplitDirection split_direction(const CosSinPair& pairs) {
+    return split_direction(CosSin{to_extended(pairs.cos), to_extended(pairs.sin)});
 }
 
 inline CosSin joined_direction(const SplitDirection& split) {
@@ -56,6 +57,9 @@ struct SplitDirection {
 };
 
 inline SplitDirection split_direction(const CosSin& direction) { return SplitDirection{direction.cos, direction.sin}; }
+inline SplitDirection split_direction(const CosSinPair& pairs) {
+    return SplitDirection{to_extended(pairs.cos), to_extended(pairs.sin)};
+}
 
 inline CosSin joined_direction(const SplitDirection& split) { return CosSin{split.cos, split.sin}; }
 

@@ -1,0 +1,19 @@
+#pragma once
+
+// An extended value as two doubles: high, the double nearest it, and the
+// rest, v - high. The rest is exact in extended precision and has at most
+// 11 significant bits, none below 2^-63 of v, so it is a double too, for
+// |v| of 2^-1011 or more (and for +0); and high + rest, added in extended
+// precision, is v again, with nothing to round. (-0 comes back as +0.)
+
+#include "arith/double_double.hpp"
+#include "arith/extended.hpp"
+
+namespace walk {
+
+inline DoubleDouble extended_as_pair(Extended value) {
+    const double high = extended_to_double(value);
+    return DoubleDouble{high, extended_to_double(extended_add(value, extended_from_double(-high)))};
+}
+
+}  // namespace walk
