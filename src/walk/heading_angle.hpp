@@ -2,10 +2,26 @@
 
 #include <cstdint>
 
+#include "arith/extended.hpp"
+
 namespace walk {
+
+// The double nearest to 3.14159, not the true pi: the printed digits are
+// defined with this value.
+inline constexpr double kPi = 3.14159;
 
 // The walker's direction in radians, from a heading in whole degrees.
 // Pi is taken as 3.14159 and the heading is never reduced modulo 360.
-double heading_to_radians(std::int32_t heading);
+//
+// heading * pi and then * (1/180), each rounded to 64 bits, then to double.
+// Multiplying by the rounded reciprocal is deliberate: at headings such as
+// 450 the exact angle lies halfway between two doubles, and the reciprocal,
+// a little small, picks the one nearer zero. Inline: a block computes a
+// batch of angles in a row, and the call cost about as much as the
+// arithmetic.
+inline double heading_to_radians(std::int32_t heading) {
+    Extended degrees_times_pi = extended_mul(extended_from_int32(heading), extended_from_double(kPi));
+    return extended_to_double(extended_mul(degrees_times_pi, kInverse180));
+}
 
 }  // namespace walk

@@ -22,9 +22,10 @@ trap 'rm -rf "$work"' EXIT
 passed=0
 failed=0
 flags=(-std=c++20 -fsyntax-only -I "$source_dir/src")
-# A source that does the walk's arithmetic on extended values, and one that
-# does the cosine and sine on pairs of doubles.
-sources=("$source_dir/src/walk/heading_angle.cpp" "$source_dir/src/trig/cos_sin.cpp")
+# A source that does the walk's arithmetic on extended values (the angle of
+# a heading, the split directions of the cache), and one that does the
+# cosine and sine on pairs of doubles.
+sources=("$source_dir/src/walk/direction_cache.cpp" "$source_dir/src/trig/cos_sin.cpp")
 reason='the printed digits depend on every rounding'
 
 # The options that change values, with the macros each compiler announces
