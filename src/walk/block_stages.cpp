@@ -99,9 +99,25 @@ void remember_missing_directions(const StepBlock& block, DirectionCache& cache) 
 }
 
 Position walk_block(const StepBlock& block, Position position) {
+#if defined(WALK_NATIVE_EXTENDED)
+    // On x87 each step's two products go straight into its chains, held in
+    // registers: the processor makes the products of the steps ahead while
+    // the chains wait, as no product waits for a chain. Made ahead into
+    // arrays instead, each product would cost an 80-bit store and load,
+    // several cycles each: 9.8 ns a record in all, against 6.0 so.
+    double x = position.x;
+    double y = position.y;
+    for (std::size_t i = 0; i < block.count; ++i) {
+        const CosSin direction = joined_direction(block.direction[i]);
+        x = plain_chain_step(x, step_product(block.distance[i], direction.cos).value);
+        y = plain_chain_step(y, step_product(block.distance[i], direction.sin).value);
+    }
+    return Position{x, y};
+#else
     // A stretch at a time: its products first, none of which waits for
-    // another, then the two chains over them, kept within the processor's
-    // first-level cache.
+    // another, then the two chains over them (by whole units, which go
+    // fastest over many steps), kept within the processor's first-level
+    // cache.
     constexpr std::size_t kStretch = 256;
     StepProduct x_products[kStretch];
     StepProduct y_products[kStretch];
@@ -117,6 +133,7 @@ Position walk_block(const StepBlock& block, Position position) {
         run_two_chains(x, y, x_products, y_products, count);
     }
     return Position{x, y};
+#endif
 }
 
 }  // namespace walk
