@@ -64,7 +64,7 @@ void look_up_directions(StepBlock& block, const DirectionCache* cache, bool& las
         // 2 MiB, beyond the processor's nearer caches (degrees: 7.5 ns a
         // record, 4.8 with slots fetched 64 records ahead, 6.1 at 16).
         if (cache != nullptr && i + kLookAhead < block.count) {
-            __builtin_prefetch(&cache->slots[direction_slot_index(block.heading[i + kLookAhead])]);
+            fetch_direction_slot(*cache, block.heading[i + kLookAhead]);
         }
         // As in the walk one record at a time: after a turn out of the
         // cache's band, the cache is neither asked nor taught.

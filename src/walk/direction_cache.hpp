@@ -74,6 +74,17 @@ inline const SplitDirection* cached_direction(const DirectionCache& cache, std::
     return slot.tag == direction_tag(heading) ? &slot.direction : nullptr;
 }
 
+// Asks the processor to bring the slot of `heading` into its nearer caches,
+// for a lookup a little later; no more than a hint.
+inline void fetch_direction_slot(const DirectionCache& cache, std::int32_t heading) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(&cache.slots[direction_slot_index(heading)]);
+#else
+    (void)cache;
+    (void)heading;
+#endif
+}
+
 // Remembers the split `direction` of `heading`, evicting whatever shared
 // its slot.
 inline void remember_split_direction(DirectionCache& cache, std::int32_t heading, const SplitDirection& direction) {
