@@ -38,6 +38,9 @@ baseline=$(realpath "$build/bench/baseline_walk")
 generate=$(realpath "$build/bench/generate_steps")
 measure=$(realpath "$build/bench/measure_run")
 profile=$(realpath "$build/bench/step_profile")
+# The same walk on the integer-only arithmetic, where the build has both.
+walk_portable=
+[[ -x $build/walk_portable ]] && walk_portable=$(realpath "$build/walk_portable")
 
 work=$(mktemp -d)
 generator_pid=
@@ -85,7 +88,7 @@ echo "   speed-up: baseline wall time / walk wall time; cpu: the same with user 
 printf '\n%-8s %6s %11s %9s %11s %10s %9s %9s %9s %7s\n' \
     shape MB baseline_s walk_s walk_rec/s walk_MB/s walk_KiB base_KiB speed-up cpu
 mismatch=0
-declare -A profile_line path_line
+declare -A profile_line path_line portable_line
 for shape in right compass degrees int32; do
     dir="$work/$shape"
     mkdir "$dir"
@@ -116,6 +119,23 @@ for shape in right compass degrees int32; do
         mismatch=1
     fi
     path_line[$shape]="$csv_wall $csv_cpu $csv_rss $svg_wall $svg_cpu $svg_rss $(stat -c %s "$dir/path.svg")$path_verdict"
+    if [[ -n $walk_portable ]]; then
+        # Native and portable in turns, as the baseline and walk above.
+        : >"$work/native.runs"
+        : >"$work/portable.runs"
+        for ((i = 0; i < reps; i++)); do
+            "$measure" "$dir" "$dir/native.out" "$walk" >>"$work/native.runs"
+            "$measure" "$dir" "$dir/portable.out" "$walk_portable" >>"$work/portable.runs"
+        done
+        read -r native_wall native_cpu _ native_status < <(least_of <"$work/native.runs")
+        read -r portable_wall portable_cpu portable_rss portable_status < <(least_of <"$work/portable.runs")
+        portable_verdict=""
+        if [[ $native_status != 0 || $portable_status != 0 ]] || ! cmp -s "$dir/native.out" "$dir/portable.out"; then
+            portable_verdict="  DIGITS DIFFER (status $native_status/$portable_status)"
+            mismatch=1
+        fi
+        portable_line[$shape]="$native_wall $portable_wall $native_cpu $portable_cpu $portable_rss$portable_verdict"
+    fi
     rm -f "$dir/path.csv" "$dir/path.svg"
     rm -f "$dir/019.dat"
 done
@@ -129,6 +149,18 @@ for shape in right compass degrees int32; do
         -v sb="$sb" -v v="${verdict:+  $verdict}" 'BEGIN {
         printf "%-8s %8.3f %8.3f %11.3g %8d %8.3f %8.3f %8d %10d%s\n", s, cw, cc, n / cw, cr, sw, sc, sr, sb, v }'
 done
+
+if [[ -n $walk_portable ]]; then
+    echo
+    echo "== walk on the integer-only arithmetic (walk_portable, what every processor but x86 runs) against walk,"
+    echo "   best of $reps runs each, in turns; portable/native: the wall times' ratio, cpu: the same with user + system"
+    printf '%-8s %9s %11s %15s %7s %12s\n' shape native_s portable_s portable/native cpu portable_KiB
+    for shape in right compass degrees int32; do
+        read -r nw pw nc pc pr verdict <<<"${portable_line[$shape]}"
+        awk -v s="$shape" -v nw="$nw" -v pw="$pw" -v nc="$nc" -v pc="$pc" -v pr="$pr" -v v="${verdict:+  $verdict}" 'BEGIN {
+            printf "%-8s %9.4f %11.4f %14.2fx %6.2fx %12d%s\n", s, nw, pw, pw / nw, pc / nc, pr, v }'
+    done
+fi
 
 # What a process costs before it reads anything: walk on a file that holds
 # only the terminator.
@@ -190,6 +222,6 @@ if ((large_mb > 0)); then
 fi
 
 if ((mismatch)); then
-    echo "walk and the baseline (or walk-path's last row) gave different digits" >&2
+    echo "walk and the baseline (or walk-path's last row, or walk_portable) gave different digits" >&2
     exit 1
 fi
