@@ -38,11 +38,11 @@ std::uint64_t cos_sin_pairs_avx512_fma(const double* theta, std::size_t count, C
 
 // Which evaluation cos_sin_many uses.
 enum class CosSinLanes {
-    best,             // the fastest this processor runs
-    eight_avx512_fma, // cos_sin_pairs_avx512_fma
-    four_avx2_fma,    // cos_sin_pairs_avx2_fma
-    two_sse2,       // cos_sin_pairs_sse2
-    scalar,         // cos_sin, one angle at a time
+    best,              // the fastest this processor runs
+    eight_avx512_fma,  // cos_sin_pairs_avx512_fma
+    four_avx2_fma,     // cos_sin_pairs_avx2_fma
+    two_sse2,          // cos_sin_pairs_sse2
+    scalar,            // cos_sin, one angle at a time
 };
 
 // Whether this build and processor can run `lanes`.
