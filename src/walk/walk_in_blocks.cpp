@@ -157,15 +157,48 @@ Clock::duration wait_until(const std::atomic<std::uint32_t>& value, std::uint32_
     return poll_until([&value, wanted] { return value.load(std::memory_order_acquire) == wanted; });
 }
 
+// Claims the next batch of a published block and computes it; answers
+// false when every batch had been claimed. A block is freed only once all
+// its batches are done, so a batch claimed is never of a freed block.
+bool take_one_batch(StepBlock& block, BlockSignals& signals) {
+    const auto batches = static_cast<std::uint32_t>(direction_batch_count(block));
+    if (signals.next_batch.load(std::memory_order_relaxed) >= batches) return false;
+    const std::uint32_t batch = signals.next_batch.fetch_add(1, std::memory_order_relaxed);
+    if (batch >= batches) return false;
+    compute_direction_batch(block, batch);
+    signals.batches_done.fetch_add(1, std::memory_order_release);
+    return true;
+}
+
 // Computes batches of the published block until none is left unclaimed.
 void take_direction_batches(StepBlock& block, BlockSignals& signals) {
-    const auto batches = static_cast<std::uint32_t>(direction_batch_count(block));
-    for (;;) {
-        const std::uint32_t batch = signals.next_batch.fetch_add(1, std::memory_order_relaxed);
-        if (batch >= batches) return;
-        compute_direction_batch(block, batch);
-        signals.batches_done.fetch_add(1, std::memory_order_release);
+    while (take_one_batch(block, signals)) {
     }
+}
+
+// Whether some published block before block n still has a batch to claim.
+bool any_earlier_batch_open(BlockRing& ring, std::size_t n) {
+    for (std::size_t m = n >= kRingBlocks ? n - kRingBlocks : 0; m < n; ++m) {
+        const BlockSignals& signals = ring.signals[m % kRingBlocks];
+        if (signals.state.load(std::memory_order_acquire) != kBlockRead) continue;
+        const auto batches = static_cast<std::uint32_t>(direction_batch_count(ring.blocks[m % kRingBlocks]));
+        if (signals.next_batch.load(std::memory_order_relaxed) < batches) return true;
+    }
+    return false;
+}
+
+// For the worker, about to fill block n: one batch of the oldest block it
+// has published that this thread has not yet freed (this thread walks them
+// in order, and waits for the oldest first). Answers false when none has a
+// batch left. The worker alone writes blocks, so each slot holds block m
+// or has been freed.
+bool take_one_earlier_batch(BlockRing& ring, std::size_t n) {
+    for (std::size_t m = n >= kRingBlocks ? n - kRingBlocks : 0; m < n; ++m) {
+        BlockSignals& signals = ring.signals[m % kRingBlocks];
+        if (signals.state.load(std::memory_order_acquire) != kBlockRead) continue;
+        if (take_one_batch(ring.blocks[m % kRingBlocks], signals)) return true;
+    }
+    return false;
 }
 
 // Stages 1 and 2 of a block.
@@ -189,13 +222,21 @@ void prepare_blocks(BlockRing& ring) {
         }
         BlockSignals& signals = ring.signals[n % kRingBlocks];
         StepBlock& block = ring.blocks[n % kRingBlocks];
-        wait_until(signals.state, kBlockFree);
+        // While the ring is full, the worker is ahead: it computes the
+        // directions of the blocks this thread will walk next, rather than
+        // wait. Otherwise it reads on, and leaves them to this thread.
+        while (signals.state.load(std::memory_order_acquire) != kBlockFree) {
+            if (take_one_earlier_batch(ring, n)) continue;
+            poll_until([&] {
+                if (signals.state.load(std::memory_order_acquire) == kBlockFree) return true;
+                return any_earlier_batch_open(ring, n);
+            });
+        }
         if (n >= kRingBlocks && worker.cache != nullptr) remember_missing_directions(block, *worker.cache);
         read_and_look_up(*worker.reader, block, worker.cache, worker.heading, worker.last_turn_in_band);
         signals.next_batch.store(0, std::memory_order_relaxed);
         signals.batches_done.store(0, std::memory_order_relaxed);
         signals.state.store(kBlockRead, std::memory_order_release);
-        take_direction_batches(block, signals);
         if (block.end != BlockEnd::more) return;
     }
 }
