@@ -16,14 +16,17 @@
 //
 // On two threads, a worker runs stages 1 and 2 for block n+1 while this
 // thread walks block n, through a ring of kRingBlocks blocks, so memory
-// stays flat whatever the walk's length. Stage 3 is shared: once the worker
-// has published a block, both threads take its batches, each claiming the
-// next with one atomic add, and this thread walks the block once every
-// batch is done. The worker never waits for this thread except for a free
-// block; this thread waits for the worker to publish a block and to finish
-// the batches it took. The cache belongs to the worker alone: it teaches
-// the cache a block's computed directions when the block comes back free,
-// all of them done by then.
+// stays flat whatever the walk's length. Stage 3 is shared by need: this
+// thread takes the batches of the block it is about to walk, each claimed
+// with one atomic add, and walks the block once every batch is done; the
+// worker reads on while it can, and only when the ring is full, which
+// means it is ahead, claims batches of the oldest blocks it published
+// instead of waiting. So whichever thread has less to do takes more of
+// the directions. The worker waits for this thread only for a free block;
+// this thread waits for the worker to publish a block and to finish the
+// batches it took. The cache belongs to the worker alone: it teaches the
+// cache a block's computed directions when the block comes back free, all
+// of them done by then.
 //
 // Reading ends at the terminator or at a failure; that block is the last
 // the worker publishes, and this thread walks the records before the
