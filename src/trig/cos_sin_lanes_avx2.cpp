@@ -15,6 +15,7 @@
 
 #include "trig/cos_sin_lanes.hpp"
 #include "trig/evaluate_cos_sin_lanes.hpp"
+#include "trig/transpose_avx.hpp"
 
 #if !defined(__AVX2__) || !defined(__FMA__)
 #error "cos_sin_lanes_avx2.cpp must be compiled with -mavx2 -mfma"
@@ -36,31 +37,21 @@ struct Avx2FmaLanes {
         return (Double)_mm256_fmsub_pd((__m256d)a, (__m256d)b, (__m256d)product);
     }
 
-    // Four vectors of four doubles as their columns.
-    static void transpose(const __m256d (&rows)[4], Double (&columns)[4]) {
-        const __m256d low01 = _mm256_unpacklo_pd(rows[0], rows[1]);   // r0[0] r1[0] r0[2] r1[2]
-        const __m256d high01 = _mm256_unpackhi_pd(rows[0], rows[1]);  // r0[1] r1[1] r0[3] r1[3]
-        const __m256d low23 = _mm256_unpacklo_pd(rows[2], rows[3]);
-        const __m256d high23 = _mm256_unpackhi_pd(rows[2], rows[3]);
-        columns[0] = (Double)_mm256_permute2f128_pd(low01, low23, 0x20);
-        columns[1] = (Double)_mm256_permute2f128_pd(high01, high23, 0x20);
-        columns[2] = (Double)_mm256_permute2f128_pd(low01, low23, 0x31);
-        columns[3] = (Double)_mm256_permute2f128_pd(high01, high23, 0x31);
-    }
-
     // Rows of four doubles at `row` of `table`, as four vectors of columns:
     // four loads and a transpose, cheaper than four gathers.
     static void columns_of_rows(const double* table, Index row, Double (&columns)[4]) {
         const __m256d rows[4] = {_mm256_loadu_pd(table + 4 * row[0]), _mm256_loadu_pd(table + 4 * row[1]),
                                  _mm256_loadu_pd(table + 4 * row[2]), _mm256_loadu_pd(table + 4 * row[3])};
-        transpose(rows, columns);
+        __m256d transposed[4];
+        transpose_four_by_four(rows, transposed);
+        for (int i = 0; i < 4; ++i) columns[i] = (Double)transposed[i];
     }
 
     static void store_pairs(Double cos_hi, Double cos_lo, Double sin_hi, Double sin_lo, CosSinPair* out) {
         const __m256d columns[4] = {(__m256d)cos_hi, (__m256d)cos_lo, (__m256d)sin_hi, (__m256d)sin_lo};
-        Double rows[4];
-        transpose(columns, rows);
-        for (int i = 0; i < 4; ++i) _mm256_storeu_pd(&out[i].cos.hi, (__m256d)rows[i]);
+        __m256d rows[4];
+        transpose_four_by_four(columns, rows);
+        for (int i = 0; i < 4; ++i) _mm256_storeu_pd(&out[i].cos.hi, rows[i]);
     }
 
     // Per lane: where `mask` is set `if_set`, else `if_clear` (by the

@@ -18,6 +18,7 @@
 
 #include "trig/cos_sin_lanes.hpp"
 #include "trig/evaluate_cos_sin_lanes.hpp"
+#include "trig/transpose_avx.hpp"
 
 #if !defined(__AVX512F__) || !defined(__AVX512DQ__) || !defined(__FMA__)
 #error "cos_sin_lanes_avx512.cpp must be compiled with -mavx512f -mavx512dq -mfma"
@@ -39,18 +40,6 @@ struct Avx512FmaLanes {
         return (Double)_mm512_fmsub_pd((__m512d)a, (__m512d)b, (__m512d)product);
     }
 
-    // Four vectors of four doubles as their columns.
-    static void transpose4(const __m256d (&rows)[4], __m256d (&columns)[4]) {
-        const __m256d low01 = _mm256_unpacklo_pd(rows[0], rows[1]);   // r0[0] r1[0] r0[2] r1[2]
-        const __m256d high01 = _mm256_unpackhi_pd(rows[0], rows[1]);  // r0[1] r1[1] r0[3] r1[3]
-        const __m256d low23 = _mm256_unpacklo_pd(rows[2], rows[3]);
-        const __m256d high23 = _mm256_unpackhi_pd(rows[2], rows[3]);
-        columns[0] = _mm256_permute2f128_pd(low01, low23, 0x20);
-        columns[1] = _mm256_permute2f128_pd(high01, high23, 0x20);
-        columns[2] = _mm256_permute2f128_pd(low01, low23, 0x31);
-        columns[3] = _mm256_permute2f128_pd(high01, high23, 0x31);
-    }
-
     // Rows of four doubles at `row` of `table`, as four vectors of columns:
     // each half of the lanes as in the four lanes, then joined.
     static void columns_of_rows(const double* table, Index row, Double (&columns)[4]) {
@@ -60,8 +49,8 @@ struct Avx512FmaLanes {
                                      _mm256_loadu_pd(table + 4 * row[2]), _mm256_loadu_pd(table + 4 * row[3])};
         const __m256d high_rows[4] = {_mm256_loadu_pd(table + 4 * row[4]), _mm256_loadu_pd(table + 4 * row[5]),
                                       _mm256_loadu_pd(table + 4 * row[6]), _mm256_loadu_pd(table + 4 * row[7])};
-        transpose4(low_rows, low);
-        transpose4(high_rows, high);
+        transpose_four_by_four(low_rows, low);
+        transpose_four_by_four(high_rows, high);
         for (int i = 0; i < 4; ++i) columns[i] = __builtin_shufflevector(low[i], high[i], 0, 1, 2, 3, 4, 5, 6, 7);
     }
 
@@ -76,9 +65,9 @@ struct Avx512FmaLanes {
                                  __builtin_shufflevector(columns[2], columns[2], 4, 5, 6, 7),
                                  __builtin_shufflevector(columns[3], columns[3], 4, 5, 6, 7)};
         __m256d rows[4];
-        transpose4(low, rows);
+        transpose_four_by_four(low, rows);
         for (int i = 0; i < 4; ++i) _mm256_storeu_pd(&out[i].cos.hi, rows[i]);
-        transpose4(high, rows);
+        transpose_four_by_four(high, rows);
         for (int i = 0; i < 4; ++i) _mm256_storeu_pd(&out[4 + i].cos.hi, rows[i]);
     }
 
