@@ -35,11 +35,17 @@
 // Two threads pay only while both run at once. When the processors are
 // busy with other work, each thread runs by turns, every hand-over waits for
 // the scheduler, and two threads take two to four times as long as one
-// (measured on a loaded machine). So this thread, which walks, reads the
-// clock on every wait that outlasts a short spin; once it has waited more
-// than half of a window of blocks, one thread doing both jobs would be as
-// fast, and it asks the worker to stop. The worker stops at the next block
-// it would read; this thread walks the blocks published before that, and
+// (measured on a loaded machine). So both threads read the clock on every
+// wait that outlasts a short spin. In a window of blocks each thread works
+// for the window's time less its waits, and one thread doing both jobs
+// would take the sum of the two; so once the two waits together outlast
+// the window, two threads no longer pay, and this thread, which walks,
+// asks the worker to stop. (A thread the host merely holds back, as a
+// shared virtual machine does now and then, does not wait: only the other
+// one does, and that alone does not end the two threads.) The first window
+// opens once the worker has published its first block, so that its start
+// is not taken for a busy machine. The worker stops at the next block it
+// would read; this thread walks the blocks published before that, and
 // then goes on alone, a block at a time, for a while (longer after each
 // failed try), and then tries two threads again.
 //
@@ -100,16 +106,23 @@ struct alignas(64) WorkerStop {
     std::size_t blocks_published = 0;       // how many blocks it published in all
 };
 
+// How long the worker has waited for a free block, in all, past its spin:
+// written by the worker after each such wait, read by this thread once a
+// window. On a line of its own.
+struct alignas(64) WorkerWaits {
+    std::atomic<Clock::rep> ticks{0};
+};
+
 struct BlockRing {
     BlockSignals signals[kRingBlocks];
     WorkerState worker;
     WorkerStop stop;
+    WorkerWaits worker_waits;
     StepBlock blocks[kRingBlocks];
 };
 
 // When two threads give way to one, and for how long. The window is long
-// enough that the start of a worker, which this thread waits for, weighs
-// little in it.
+// enough that a short hold-up of either thread weighs little in it.
 struct GivingWay {
     std::size_t window_blocks;      // blocks this thread walks between two readings of the clock
     std::size_t first_solo_blocks;  // blocks walked alone after the first time two gave way
@@ -230,10 +243,13 @@ void prepare_blocks(BlockRing& ring) {
         // wait. Otherwise it reads on, and leaves them to this thread.
         while (signals.state.load(std::memory_order_acquire) != kBlockFree) {
             if (take_one_earlier_batch(ring, n)) continue;
-            poll_until([&] {
+            const Clock::duration waited = poll_until([&] {
                 if (signals.state.load(std::memory_order_acquire) == kBlockFree) return true;
                 return any_earlier_batch_open(ring, n);
             });
+            if (waited != Clock::duration::zero()) {
+                ring.worker_waits.ticks.fetch_add(waited.count(), std::memory_order_relaxed);
+            }
         }
         if (n >= kRingBlocks && worker.cache != nullptr) remember_missing_directions(block, *worker.cache);
         read_and_look_up(*worker.reader, block, worker.cache, worker.heading, worker.last_turn_in_band);
@@ -278,18 +294,29 @@ Stint walk_beside_worker(BlockRing& ring, Position& position, StepResult& stop, 
     std::size_t window_blocks = 0;
     Clock::time_point window_start = Clock::now();
     Clock::duration waited{};
+    Clock::rep worker_waited_before = 0;
     bool asked = false;
     for (std::size_t n = 0;; ++n) {
         BlockSignals& signals = ring.signals[n % kRingBlocks];
         StepBlock& block = ring.blocks[n % kRingBlocks];
         bool worker_stopped_before = false;
-        waited += poll_until([&] {
+        const Clock::duration waited_for_block = poll_until([&] {
             if (signals.state.load(std::memory_order_acquire) == kBlockRead) return true;
             worker_stopped_before =
                 ring.stop.stopped.load(std::memory_order_acquire) != 0 && ring.stop.blocks_published == n;
             return worker_stopped_before;
         });
         if (worker_stopped_before) return Stint::gave_way;
+        if (n == 0) {
+            // The first window opens once the worker has its first block
+            // out: its start (a new thread, the ring's fresh pages) is paid
+            // once, and weighed in a window it would look like a busy
+            // machine.
+            window_start = Clock::now();
+            worker_waited_before = ring.worker_waits.ticks.load(std::memory_order_relaxed);
+        } else {
+            waited += waited_for_block;
+        }
         take_direction_batches(block, signals);
         waited += wait_until(signals.batches_done, static_cast<std::uint32_t>(direction_batch_count(block)));
         position = walk_block(block, position);
@@ -302,13 +329,16 @@ Stint walk_beside_worker(BlockRing& ring, Position& position, StepResult& stop, 
         }
         if (!asked && ++window_blocks == rule.window_blocks) {
             const Clock::time_point now = Clock::now();
-            if (rule.every_window || 2 * waited > now - window_start) {
+            const Clock::rep worker_waited = ring.worker_waits.ticks.load(std::memory_order_relaxed);
+            const Clock::duration both_waited = waited + Clock::duration(worker_waited - worker_waited_before);
+            if (rule.every_window || both_waited > now - window_start) {
                 ring.stop.asked.store(1, std::memory_order_release);
                 asked = true;
             }
             window_blocks = 0;
             window_start = now;
             waited = Clock::duration::zero();
+            worker_waited_before = worker_waited;
         }
     }
 }
@@ -326,6 +356,7 @@ Stint walk_on_two_threads(BlockRing& ring, WalkProgress& progress, DirectionCach
     ring.stop.asked.store(0, std::memory_order_relaxed);
     ring.stop.stopped.store(0, std::memory_order_relaxed);
     ring.stop.blocks_published = 0;
+    ring.worker_waits.ticks.store(0, std::memory_order_relaxed);
     ring.worker.heading = progress.heading;
     ring.worker.last_turn_in_band = progress.last_turn_in_band;
     ring.worker.cache = cache;
