@@ -4,8 +4,9 @@
 // the program that has a copy compiled for newer processors asks here, and
 // nowhere else. Also in this room: zeroed memory from the system
 // (zeroed_pages.hpp), the system's own reason for a failed call
-// (system_error.hpp), and how many processors the process may run on
-// (usable_processors.hpp). This room uses no other room.
+// (system_error.hpp), how many processors the process may run on
+// (usable_processors.hpp), and short sleeps that wake on time
+// (fine_sleeps.hpp). This room uses no other room.
 //
 // On x86-64 with GCC or Clang two pieces are compiled a second time for
 // newer processors and picked at run time, giving the same bits faster:

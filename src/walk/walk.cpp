@@ -57,7 +57,7 @@ BlockThreads threads_by_machine() {
 BlockThreads forced_block_threads(WalkThreads forced) {
     switch (forced) {
     case WalkThreads::two:
-        return BlockThreads::two;
+        return BlockThreads::two_from_the_start;
     case WalkThreads::two_giving_way_often:
         return BlockThreads::two_giving_way_often;
     default:

@@ -67,7 +67,8 @@ WalkOutcome follow_steps(StepReader& reader);
 // How a walk is spread over threads. By default the machine decides
 // (by_machine): a walk that keeps missing its cache of directions goes on
 // in blocks, on two threads where the process may use two or more
-// processors (see follow_steps_classified in walk.cpp). The others are for
+// processors, once its blocks have gone on a while on one (see
+// follow_steps_classified in walk.cpp and walk_in_blocks.cpp). The others are for
 // tests, which must see each path whatever the machine: every walk from
 // the first record in blocks, on one thread or on two, or on two that give
 // way to one and take over again every few blocks, so that the tests see

@@ -14,8 +14,9 @@
 // Which walks come here, and when, is follow_steps_classified's choice
 // (walk.cpp): those that keep missing the cache, after their first pieces.
 //
-// On two threads, a worker runs stages 1 and 2 for block n+1 while this
-// thread walks block n, through a ring of kRingBlocks blocks, so memory
+// On two threads (once the walk has gone some blocks alone: a thread's
+// start pays only over a long walk, see kGivingWayByClock), a worker runs
+// stages 1 and 2 for block n+1 while this thread walks block n, through a ring of kRingBlocks blocks, so memory
 // stays flat whatever the walk's length. Stage 3 is shared by need: this
 // thread takes the batches of the block it is about to walk, each claimed
 // with one atomic add, and walks the block once every batch is done; the
@@ -61,6 +62,7 @@
 #include <thread>
 
 #include "arith/extended_precision_scope.hpp"
+#include "platform/fine_sleeps.hpp"
 #include "walk/block_stages.hpp"
 
 #if defined(__x86_64__) || defined(__i386__) || defined(_M_X64)
@@ -118,23 +120,34 @@ struct BlockRing {
     WorkerState worker;
     WorkerStop stop;
     WorkerWaits worker_waits;
+    bool fine_sleeps = false;  // set before the worker starts; read by both
     StepBlock blocks[kRingBlocks];
 };
 
 // When two threads give way to one, and for how long. The window is long
 // enough that a short hold-up of either thread weighs little in it.
 struct GivingWay {
-    std::size_t window_blocks;      // blocks this thread walks between two readings of the clock
-    std::size_t first_solo_blocks;  // blocks walked alone after the first time two gave way
-    std::size_t most_solo_blocks;   // the most, after doubling at each failed try
-    bool every_window;              // give way whatever the clock says: for tests
+    std::size_t window_blocks;         // blocks this thread walks between two readings of the clock
+    std::size_t first_solo_blocks;     // blocks walked alone after the first time two gave way
+    std::size_t most_solo_blocks;      // the most, after doubling at each failed try
+    bool every_window;                 // give way whatever the clock says: for tests
+    std::size_t blocks_before_worker;  // blocks walked alone before the first worker starts
 };
 
-inline constexpr GivingWay kGivingWayByClock{16, 64, 2048, false};
+// A worker costs about a millisecond to start on the machine measured (a
+// thread, and the ring's 400 KiB of fresh pages), and pays for it only
+// over a long walk: walks of int32's random headings ran faster on two
+// threads from about 128,000 records, walks of degrees' only from about
+// 500,000 (whole processes, best of 11 to 15 runs). So the first 64
+// blocks, 131,072 records, go on one thread.
+inline constexpr GivingWay kGivingWayByClock{16, 64, 2048, false, 64};
+// For tests that must see two threads in a short walk: a worker from the
+// first block.
+inline constexpr GivingWay kGivingWayFromTheStart{16, 64, 2048, false, 0};
 // Tests see many hand-overs in a short walk: two threads give way after
 // every second block, where the worker has read from none to all of the
 // ring's blocks ahead, as the threads happen to run; then one block alone.
-inline constexpr GivingWay kGivingWayAlways{2, 1, 1, true};
+inline constexpr GivingWay kGivingWayAlways{2, 1, 1, true, 0};
 
 void pause_briefly() {
 #if defined(__x86_64__) || defined(__i386__) || defined(_M_X64)
@@ -143,16 +156,26 @@ void pause_briefly() {
 }
 
 // Waits until `ready()`: a short spin first, since the other thread is
-// usually about to get there; then turns given up to other threads; then
-// short sleeps. Polling, not std::atomic::wait: where the standard library
-// has no futex to build that wait on (GCC 12's on Windows), its wait can
-// miss the notification, and both threads then sleep for good. Answers how
-// long it waited past the spin: a wait within the spin is the usual rhythm
-// of two threads, not worth reading the clock for.
+// usually about to get there; then short sleeps. Measured on a shared
+// virtual machine, whose two processors took turns on the host more than
+// they seemed to: a thread that kept its processor busy while it waited
+// (spinning, or giving up turns that no other thread of the machine
+// wanted) slowed the other, and one that slept long (50 microseconds and
+// the system's slack, against some 35 for a block) kept the other waiting
+// in its turn; either way two threads gave way to one in most walks of a
+// million records on the quiet machine. With sleeps of 10 microseconds
+// that wake on time (FineSleeps), none did. Where sleeps cannot be made to
+// wake on time, turns are given up first, and the sleeps are longer.
+// Polling, not std::atomic::wait: where the standard library has no futex
+// to build that wait on (GCC 12's on Windows), its wait can miss the
+// notification, and both threads then sleep for good. Answers how long it
+// waited past the spin: a wait within the spin is the usual rhythm of two
+// threads, not worth reading the clock for.
 template <typename Ready>
-Clock::duration poll_until(Ready ready) {
+Clock::duration poll_until(bool fine_sleeps, Ready ready) {
     constexpr int kSpins = 256;
-    constexpr int kYields = 64;
+    const int yields = fine_sleeps ? 0 : 64;
+    const auto sleep = std::chrono::microseconds(fine_sleeps ? 10 : 50);
     Clock::time_point past_spin{};
     for (int round = 0;; ++round) {
         if (ready()) return round > kSpins ? Clock::now() - past_spin : Clock::duration::zero();
@@ -161,16 +184,16 @@ Clock::duration poll_until(Ready ready) {
             continue;
         }
         if (round == kSpins) past_spin = Clock::now();
-        if (round < kSpins + kYields) {
+        if (round < kSpins + yields) {
             std::this_thread::yield();
         } else {
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
+            std::this_thread::sleep_for(sleep);
         }
     }
 }
 
-Clock::duration wait_until(const std::atomic<std::uint32_t>& value, std::uint32_t wanted) {
-    return poll_until([&value, wanted] { return value.load(std::memory_order_acquire) == wanted; });
+Clock::duration wait_until(bool fine_sleeps, const std::atomic<std::uint32_t>& value, std::uint32_t wanted) {
+    return poll_until(fine_sleeps, [&value, wanted] { return value.load(std::memory_order_acquire) == wanted; });
 }
 
 // Claims the next batch of a published block and computes it; answers
@@ -243,7 +266,7 @@ void prepare_blocks(BlockRing& ring) {
         // wait. Otherwise it reads on, and leaves them to this thread.
         while (signals.state.load(std::memory_order_acquire) != kBlockFree) {
             if (take_one_earlier_batch(ring, n)) continue;
-            const Clock::duration waited = poll_until([&] {
+            const Clock::duration waited = poll_until(ring.fine_sleeps, [&] {
                 if (signals.state.load(std::memory_order_acquire) == kBlockFree) return true;
                 return any_earlier_batch_open(ring, n);
             });
@@ -300,7 +323,7 @@ Stint walk_beside_worker(BlockRing& ring, Position& position, StepResult& stop, 
         BlockSignals& signals = ring.signals[n % kRingBlocks];
         StepBlock& block = ring.blocks[n % kRingBlocks];
         bool worker_stopped_before = false;
-        const Clock::duration waited_for_block = poll_until([&] {
+        const Clock::duration waited_for_block = poll_until(ring.fine_sleeps, [&] {
             if (signals.state.load(std::memory_order_acquire) == kBlockRead) return true;
             worker_stopped_before =
                 ring.stop.stopped.load(std::memory_order_acquire) != 0 && ring.stop.blocks_published == n;
@@ -318,7 +341,7 @@ Stint walk_beside_worker(BlockRing& ring, Position& position, StepResult& stop, 
             waited += waited_for_block;
         }
         take_direction_batches(block, signals);
-        waited += wait_until(signals.batches_done, static_cast<std::uint32_t>(direction_batch_count(block)));
+        waited += wait_until(ring.fine_sleeps, signals.batches_done, static_cast<std::uint32_t>(direction_batch_count(block)));
         position = walk_block(block, position);
         const BlockEnd end = block.end;
         const StepResult block_stop = block.stop;
@@ -362,6 +385,10 @@ Stint walk_on_two_threads(BlockRing& ring, WalkProgress& progress, DirectionCach
     ring.worker.cache = cache;
     Stint stint = Stint::no_thread;
     {
+        // Made before the worker starts, which inherits it, and kept until
+        // it has been joined.
+        const FineSleeps fine_sleeps;
+        ring.fine_sleeps = fine_sleeps.fine();
         WorkerThread worker(ring);
         if (!worker.started()) return Stint::no_thread;
         stint = walk_beside_worker(ring, progress.position, stop, rule);
@@ -420,8 +447,14 @@ bool walk_in_blocks(StepReader& reader, WalkProgress& progress, DirectionCache* 
         alone = own_block.get();
     }
     if (alone == nullptr) return false;
-    const GivingWay& rule = threads == BlockThreads::two_giving_way_often ? kGivingWayAlways : kGivingWayByClock;
+    const GivingWay& rule = threads == BlockThreads::two_giving_way_often ? kGivingWayAlways
+                            : threads == BlockThreads::two_from_the_start ? kGivingWayFromTheStart
+                                                                          : kGivingWayByClock;
     bool worker_to_be_had = ring != nullptr;
+    if (worker_to_be_had && rule.blocks_before_worker > 0 &&
+        walk_on_one_thread(reader, *alone, progress, cache, rule.blocks_before_worker, stop)) {
+        return true;
+    }
     std::size_t solo_blocks = rule.first_solo_blocks;
     for (;;) {
         if (worker_to_be_had) {

@@ -18,7 +18,8 @@ struct WalkProgress {
 // How many threads walk the blocks.
 enum class BlockThreads {
     one,                    // this thread does every stage in turn
-    two,                    // a worker reads and prepares, while two threads pay
+    two,                    // after the first blocks, a worker reads and prepares, while two threads pay
+    two_from_the_start,     // for tests: two, the worker from the first block
     two_giving_way_often,   // for tests: two, giving way to one and back every few blocks
 };
 
