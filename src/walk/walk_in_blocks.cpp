@@ -14,20 +14,20 @@
 // Which walks come here, and when, is follow_steps_classified's choice
 // (walk.cpp): those that keep missing the cache, after their first pieces.
 //
-// On two threads (once the walk has gone some blocks alone: a thread's
-// start pays only over a long walk, see kGivingWayByClock), a worker runs
-// stages 1 and 2 for block n+1 while this thread walks block n, through a ring of kRingBlocks blocks, so memory
-// stays flat whatever the walk's length. Stage 3 is shared by need: this
-// thread takes the batches of the block it is about to walk, each claimed
-// with one atomic add, and walks the block once every batch is done; the
-// worker reads on while it can, and only when the ring is full, which
-// means it is ahead, claims batches of the oldest blocks it published
-// instead of waiting. So whichever thread has less to do takes more of
-// the directions. The worker waits for this thread only for a free block;
-// this thread waits for the worker to publish a block and to finish the
-// batches it took. The cache belongs to the worker alone: it teaches the
-// cache a block's computed directions when the block comes back free, all
-// of them done by then.
+// On two threads (once the walk has gone some blocks alone: a thread's start
+// pays only over a long walk, see kGivingWayByClock), a worker runs stages 1
+// and 2 for block n+1 while this thread walks block n, through a ring of
+// kRingBlocks blocks, so memory stays flat whatever the walk's length. Stage
+// 3 is shared by need: this thread takes the batches of the block it is
+// about to walk, each claimed with one atomic add, and walks the block once
+// every batch is done; the worker reads on while it can, and only when the
+// ring is full, which means it is ahead, claims batches of the oldest blocks
+// it published instead of waiting. So whichever thread has less to do takes
+// more of the directions. The worker waits for this thread only for a free
+// block; this thread waits for the worker to publish a block and to finish
+// the batches it took. The cache belongs to the worker alone: it teaches the
+// cache a block's computed directions when the block comes back free, all of
+// them done by then.
 //
 // Reading ends at the terminator or at a failure; that block is the last
 // the worker publishes, and this thread walks the records before the
@@ -341,7 +341,8 @@ Stint walk_beside_worker(BlockRing& ring, Position& position, StepResult& stop, 
             waited += waited_for_block;
         }
         take_direction_batches(block, signals);
-        waited += wait_until(ring.fine_sleeps, signals.batches_done, static_cast<std::uint32_t>(direction_batch_count(block)));
+        const auto batches = static_cast<std::uint32_t>(direction_batch_count(block));
+        waited += wait_until(ring.fine_sleeps, signals.batches_done, batches);
         position = walk_block(block, position);
         const BlockEnd end = block.end;
         const StepResult block_stop = block.stop;
