@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Builds walk and the plain baseline in Release, generates one instruction
 # file per shape, times both programs on each, checks that they print the
-# same digits, and prints the table described in bench/README.md.
+# same digits, and prints the table described in bench/README.md; then
+# walk-path on the same files, walk on the integer-only arithmetic against
+# walk (where the build has both), where walk's time goes, and its peak
+# memory.
 #
 # usage: bench/run.sh
 # Settings, from the environment:

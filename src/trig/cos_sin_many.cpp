@@ -7,6 +7,7 @@
 #include "arith/extended_pair.hpp"
 #include "trig/cos_sin_lanes.hpp"
 #include "trig/cos_sin_rounding.hpp"
+#include "trig/rounding_in_doubt.hpp"
 #include "platform/processor.hpp"
 
 namespace walk {
@@ -81,8 +82,8 @@ void force_cos_sin_lanes(CosSinLanes lanes) { forced_lanes.store(lanes, std::mem
 
 // Whole vectors in the lanes, up to kMostLaneAngles at a time; the few
 // pairs in doubt are taken again through the table of hard cases, as
-// cos_sin takes them. The tail of fewer angles than the lanes hold goes to
-// cos_sin.
+// cos_sin takes them. The tail of fewer angles than the lanes hold, and
+// every angle where there are no lanes, goes as cos_sin goes.
 void cos_sin_many_pairs(const double* theta, std::size_t count, CosSinPair* out) {
     const LaneEvaluation evaluation = evaluation_for(forced_lanes.load(std::memory_order_relaxed));
     std::size_t done = 0;
@@ -99,7 +100,13 @@ void cos_sin_many_pairs(const double* theta, std::size_t count, CosSinPair* out)
             done += now;
         }
     }
-    for (; done < count; ++done) out[done] = exact_pairs(cos_sin(theta[done]));
+    // The tail as cos_sin takes it, keeping its pair where that rounds as
+    // cos_sin's value does.
+    for (; done < count; ++done) {
+        const CosSinPair pair = cos_sin_double_double(theta[done]);
+        const bool in_doubt = rounding_in_doubt(pair.cos) || rounding_in_doubt(pair.sin);
+        out[done] = in_doubt ? exact_pairs(hard_case_or_rounded(theta[done], pair)) : pair;
+    }
 }
 
 void cos_sin_many(const double* theta, std::size_t count, CosSin* out) {

@@ -8,7 +8,7 @@ namespace walk {
 
 // The double nearest to 3.14159, not the true pi: the printed digits are
 // defined with this value.
-inline constexpr double kPi = 3.14159;
+inline constexpr double kWalkPi = 3.14159;
 
 // The walker's direction in radians, from a heading in whole degrees.
 // Pi is taken as 3.14159 and the heading is never reduced modulo 360.
@@ -20,7 +20,7 @@ inline constexpr double kPi = 3.14159;
 // batch of angles in a row, and the call cost about as much as the
 // arithmetic.
 inline double heading_to_radians(std::int32_t heading) {
-    Extended degrees_times_pi = extended_mul(extended_from_int32(heading), extended_from_double(kPi));
+    Extended degrees_times_pi = extended_mul(extended_from_int32(heading), extended_from_double(kWalkPi));
     return extended_to_double(extended_mul(degrees_times_pi, kInverse180));
 }
 

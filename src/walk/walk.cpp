@@ -95,7 +95,8 @@ inline constexpr bool kEveryLongWalkInBlocks = true;
 // at a time, still one record at a time: a walk that finds its directions
 // in the cache runs fastest so, the reading overlapped with the chains of
 // roundings. Once a piece misses the cache often, the rest of the walk goes
-// in blocks, on two threads where the process may use two processors.
+// in blocks, on two threads where the process may use two processors once
+// the blocks have gone on a while alone (walk_in_blocks.cpp).
 template <typename Classify>
 [[gnu::always_inline]] inline WalkOutcome follow_steps_classified(StepReader& reader, Classify classify) {
     WalkProgress progress;

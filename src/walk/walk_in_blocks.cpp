@@ -78,6 +78,7 @@ using Clock = std::chrono::steady_clock;
 inline constexpr std::size_t kRingBlocks = 4;
 
 std::atomic<std::uint64_t> hand_over_count{0};
+std::atomic<std::uint64_t> worker_start_count{0};
 
 // What a block of the ring holds, as the threads hand it over.
 enum : std::uint32_t {
@@ -165,30 +166,34 @@ void pause_briefly() {
 // in its turn; either way two threads gave way to one in most walks of a
 // million records on the quiet machine. With sleeps of 10 microseconds
 // that wake on time (FineSleeps), none did. Where sleeps cannot be made to
-// wake on time, turns are given up first, and the sleeps are longer.
-// Polling, not std::atomic::wait: where the standard library has no futex
-// to build that wait on (GCC 12's on Windows), its wait can miss the
-// notification, and both threads then sleep for good. Answers how long it
-// waited past the spin: a wait within the spin is the usual rhythm of two
-// threads, not worth reading the clock for.
+// wake on time, turns are given up first, and the sleeps are longer. A
+// wait past a millisecond is no hand-over between two busy threads (the
+// input has stalled, say, a pipe whose writer is slow): it sleeps a
+// millisecond at a time. Polling, not std::atomic::wait: where the
+// standard library has no futex to build that wait on (GCC 12's on
+// Windows), its wait can miss the notification, and both threads then
+// sleep for good. Answers how long it waited past the spin: a wait within
+// the spin is the usual rhythm of two threads, not worth reading the clock
+// for.
 template <typename Ready>
 Clock::duration poll_until(bool fine_sleeps, Ready ready) {
     constexpr int kSpins = 256;
+    constexpr auto kLongWait = std::chrono::milliseconds(1);
+    for (int round = 0; round < kSpins; ++round) {
+        if (ready()) return Clock::duration::zero();
+        pause_briefly();
+    }
+    const Clock::time_point past_spin = Clock::now();
     const int yields = fine_sleeps ? 0 : 64;
-    const auto sleep = std::chrono::microseconds(fine_sleeps ? 10 : 50);
-    Clock::time_point past_spin{};
-    for (int round = 0;; ++round) {
-        if (ready()) return round > kSpins ? Clock::now() - past_spin : Clock::duration::zero();
-        if (round < kSpins) {
-            pause_briefly();
-            continue;
-        }
-        if (round == kSpins) past_spin = Clock::now();
-        if (round < kSpins + yields) {
-            std::this_thread::yield();
-        } else {
-            std::this_thread::sleep_for(sleep);
-        }
+    for (int round = 0; round < yields; ++round) {
+        if (ready()) return Clock::now() - past_spin;
+        std::this_thread::yield();
+    }
+    const Clock::duration short_sleep = std::chrono::microseconds(fine_sleeps ? 10 : 50);
+    for (;;) {
+        const Clock::duration waited = Clock::now() - past_spin;
+        if (ready()) return waited;
+        std::this_thread::sleep_for(waited < kLongWait ? short_sleep : Clock::duration(kLongWait));
     }
 }
 
@@ -213,17 +218,6 @@ bool take_one_batch(StepBlock& block, BlockSignals& signals) {
 void take_direction_batches(StepBlock& block, BlockSignals& signals) {
     while (take_one_batch(block, signals)) {
     }
-}
-
-// Whether some published block before block n still has a batch to claim.
-bool any_earlier_batch_open(BlockRing& ring, std::size_t n) {
-    for (std::size_t m = n >= kRingBlocks ? n - kRingBlocks : 0; m < n; ++m) {
-        const BlockSignals& signals = ring.signals[m % kRingBlocks];
-        if (signals.state.load(std::memory_order_acquire) != kBlockRead) continue;
-        const auto batches = static_cast<std::uint32_t>(direction_batch_count(ring.blocks[m % kRingBlocks]));
-        if (signals.next_batch.load(std::memory_order_relaxed) < batches) return true;
-    }
-    return false;
 }
 
 // For the worker, about to fill block n: one batch of the oldest block it
@@ -263,16 +257,14 @@ void prepare_blocks(BlockRing& ring) {
         StepBlock& block = ring.blocks[n % kRingBlocks];
         // While the ring is full, the worker is ahead: it computes the
         // directions of the blocks this thread will walk next, rather than
-        // wait. Otherwise it reads on, and leaves them to this thread.
-        while (signals.state.load(std::memory_order_acquire) != kBlockFree) {
-            if (take_one_earlier_batch(ring, n)) continue;
-            const Clock::duration waited = poll_until(ring.fine_sleeps, [&] {
-                if (signals.state.load(std::memory_order_acquire) == kBlockFree) return true;
-                return any_earlier_batch_open(ring, n);
-            });
-            if (waited != Clock::duration::zero()) {
-                ring.worker_waits.ticks.fetch_add(waited.count(), std::memory_order_relaxed);
-            }
+        // wait. Otherwise it reads on, and leaves them to this thread. Only
+        // the worker publishes blocks, so once it finds no batch left, none
+        // comes until its next block: it waits for a free one.
+        while (signals.state.load(std::memory_order_acquire) != kBlockFree && take_one_earlier_batch(ring, n)) {
+        }
+        const Clock::duration waited = wait_until(ring.fine_sleeps, signals.state, kBlockFree);
+        if (waited != Clock::duration::zero()) {
+            ring.worker_waits.ticks.fetch_add(waited.count(), std::memory_order_relaxed);
         }
         if (n >= kRingBlocks && worker.cache != nullptr) remember_missing_directions(block, *worker.cache);
         read_and_look_up(*worker.reader, block, worker.cache, worker.heading, worker.last_turn_in_band);
@@ -392,6 +384,7 @@ Stint walk_on_two_threads(BlockRing& ring, WalkProgress& progress, DirectionCach
         ring.fine_sleeps = fine_sleeps.fine();
         WorkerThread worker(ring);
         if (!worker.started()) return Stint::no_thread;
+        worker_start_count.fetch_add(1, std::memory_order_relaxed);
         stint = walk_beside_worker(ring, progress.position, stop, rule);
     }
     // The worker has been joined: what it left is this thread's now.
@@ -470,5 +463,7 @@ bool walk_in_blocks(StepReader& reader, WalkProgress& progress, DirectionCache* 
 }
 
 std::uint64_t hand_overs_to_one_thread() { return hand_over_count.load(std::memory_order_relaxed); }
+
+std::uint64_t workers_started() { return worker_start_count.load(std::memory_order_relaxed); }
 
 }  // namespace walk

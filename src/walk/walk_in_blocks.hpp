@@ -39,4 +39,8 @@ bool walk_in_blocks(StepReader& reader, WalkProgress& progress, DirectionCache* 
 // bench, which shows whether it was.
 std::uint64_t hand_overs_to_one_thread();
 
+// How many workers the walks of this process have started: for the tests,
+// which check when the machine's choice starts one.
+std::uint64_t workers_started();
+
 }  // namespace walk

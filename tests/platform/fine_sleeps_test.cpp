@@ -5,6 +5,7 @@
 #include <thread>
 
 #if defined(__linux__)
+#include <sched.h>
 #include <sys/prctl.h>
 #endif
 
@@ -18,6 +19,10 @@ long timer_slack() { return prctl(PR_GET_TIMERSLACK, 0UL, 0UL, 0UL, 0UL); }
 // made it and for a thread started meanwhile (the walk's worker), and is
 // the old one again after, even when the old one was not the default.
 TEST(FineSleeps, SetsTheSlackForItsThreadAndThoseItStartsAndRestoresIt) {
+    // Recent kernels keep no slack for a real-time thread (chrt), whatever
+    // it asks: there is nothing to see.
+    const int policy = sched_getscheduler(0);
+    if (policy == SCHED_FIFO || policy == SCHED_RR) GTEST_SKIP() << "a real-time thread has no timer slack";
     ASSERT_EQ(prctl(PR_SET_TIMERSLACK, 70000UL, 0UL, 0UL, 0UL), 0);
     {
         const FineSleeps fine_sleeps;

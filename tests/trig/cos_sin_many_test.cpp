@@ -25,6 +25,7 @@
 #include "trig/cos_sin.hpp"
 #include "trig/cos_sin_lanes.hpp"
 #include "trig/cos_sin_many.hpp"
+#include "trig/cos_sin_rounding.hpp"
 #include "trig/cos_sin_variants.hpp"
 #include "trig/generated/cos_sin_hard_cases.hpp"
 #include "trig/rounding_in_doubt.hpp"
@@ -226,24 +227,37 @@ TEST_P(CosSinManyTest, DoublesOfEveryKindMixedInTheLanes) {
     expect_same_as_cos_sin(angles);
 }
 
-// Every count up to 9 from every start within a vector: the tail that the
-// lanes do not fill, and nothing written outside out[0, count).
+// Every count up to 17 from every start within a vector of eight, and one
+// of 70 (a whole call of the lanes, then more than a vector and a tail):
+// the tail that the lanes do not fill, and nothing written outside out[0,
+// count), whether the directions come rounded or as pairs.
 TEST_P(CosSinManyTest, ShortAndMisalignedArrays) {
-    const std::vector<double> angles = angles_of(random_headings(16));
-    for (std::size_t start = 0; start < 4; ++start) {
-        for (std::size_t count = 0; count <= 9; ++count) {
-            std::vector<CosSin> out(16);
+    const std::vector<double> angles = angles_of(random_headings(96));
+    std::vector<std::size_t> counts;
+    for (std::size_t count = 0; count <= 17; ++count) counts.push_back(count);
+    counts.push_back(70);
+    for (std::size_t start = 0; start < 8; ++start) {
+        for (const std::size_t count : counts) {
+            std::vector<CosSin> out(angles.size());
             std::memset(static_cast<void*>(out.data()), 0xA5, out.size() * sizeof(CosSin));
             const std::vector<CosSin> untouched = out;
+            std::vector<CosSinPair> pairs(angles.size());
+            std::memset(static_cast<void*>(pairs.data()), 0xA5, pairs.size() * sizeof(CosSinPair));
+            const std::vector<CosSinPair> untouched_pairs = pairs;
             cos_sin_many(&angles[start], count, &out[start]);
+            cos_sin_many_pairs(&angles[start], count, &pairs[start]);
             for (std::size_t i = 0; i < out.size(); ++i) {
                 const bool written = i >= start && i < start + count;
                 if (written) {
-                    EXPECT_TRUE(same_cos_sin(out[i], cos_sin(angles[i]))) << "start " << start << ", count " << count
-                                                                          << ", index " << i;
+                    const CosSin want = cos_sin(angles[i]);
+                    EXPECT_TRUE(same_cos_sin(out[i], want)) << "start " << start << ", count " << count << ", index " << i;
+                    EXPECT_TRUE(same_cos_sin(rounded_cos_sin(pairs[i]), want))
+                        << "pairs: start " << start << ", count " << count << ", index " << i;
                 } else {
                     EXPECT_EQ(std::memcmp(&out[i], &untouched[i], sizeof(CosSin)), 0)
                         << "start " << start << ", count " << count << ": wrote index " << i;
+                    EXPECT_EQ(std::memcmp(&pairs[i], &untouched_pairs[i], sizeof(CosSinPair)), 0)
+                        << "pairs: start " << start << ", count " << count << ": wrote index " << i;
                 }
             }
         }

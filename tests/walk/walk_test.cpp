@@ -10,6 +10,7 @@
 #include "cli/report.hpp"
 #include "support/plain_walk.hpp"
 #include "support/walk_paths.hpp"
+#include "platform/usable_processors.hpp"
 #include "walk/walk_in_blocks.hpp"
 
 namespace walk {
@@ -140,6 +141,30 @@ TEST(WalkCopies, AgreeWithThePlainWalkThroughManyHandOvers) {
         const std::uint64_t hand_overs_before = hand_overs_to_one_thread();
         ASSERT_EQ(difference_from_plain_walk(text + ending), "") << ending;
         EXPECT_GE(hand_overs_to_one_thread() - hand_overs_before, 3u) << ending;
+    }
+}
+
+TEST(WalkCopies, AgreeWithThePlainWalkPastTheStartOfTheWorker) {
+    // A walk that keeps missing its cache goes over to blocks after its
+    // first 256 records and two pieces of 2,048, walks 64 blocks on one
+    // thread, and only then, where the machine has two processors, starts
+    // a worker: every way of walking ends as the plain walk does, and the
+    // machine's own choice starts one worker for a walk some blocks past
+    // that (too few for the threads to give way) and none for one that ends
+    // just short of it. (The paths that force two threads start theirs at
+    // once.)
+    const int kBeforeWorker = 256 + 2 * 2048 + 64 * 2048;
+    for (const int records : {kBeforeWorker - 3000, kBeforeWorker + 20000}) {
+        const std::string text = scattered_records(records, 17) + "0,0\n";
+        ASSERT_EQ(difference_from_plain_walk(text), "") << records;
+        const std::uint64_t started_before = workers_started();
+        walk_text(text);
+        const std::uint64_t started = workers_started() - started_before;
+        if (usable_processor_count() < 2) {
+            EXPECT_EQ(started, 0u) << records;
+        } else {
+            EXPECT_EQ(started, records > kBeforeWorker ? 1u : 0u) << records;
+        }
     }
 }
 
