@@ -146,14 +146,20 @@ TEST(WalkCopies, AgreeWithThePlainWalkThroughManyHandOvers) {
 
 TEST(WalkCopies, AgreeWithThePlainWalkPastTheStartOfTheWorker) {
     // A walk that keeps missing its cache goes over to blocks after its
-    // first 256 records and two pieces of 2,048, walks 64 blocks on one
-    // thread, and only then, where the machine has two processors, starts
-    // a worker: every way of walking ends as the plain walk does, and the
-    // machine's own choice starts one worker for a walk some blocks past
-    // that (too few for the threads to give way) and none for one that ends
-    // just short of it. (The paths that force two threads start theirs at
-    // once.)
-    const int kBeforeWorker = 256 + 2 * 2048 + 64 * 2048;
+    // first 256 records and two pieces of 2,048 (on the integer-only
+    // arithmetic, every long walk after its first 256), walks 64 blocks on
+    // one thread, and only then, where the machine has two processors,
+    // starts a worker: every way of walking ends as the plain walk does,
+    // and the machine's own choice starts one worker for a walk some blocks
+    // past that (too few for the threads to give way) and none for one
+    // that ends just short of it. (The paths that force two threads start
+    // theirs at once.)
+#if defined(WALK_NATIVE_EXTENDED)
+    const int kBeforeBlocks = 256 + 2 * 2048;
+#else
+    const int kBeforeBlocks = 256;
+#endif
+    const int kBeforeWorker = kBeforeBlocks + 64 * 2048;
     for (const int records : {kBeforeWorker - 3000, kBeforeWorker + 20000}) {
         const std::string text = scattered_records(records, 17) + "0,0\n";
         ASSERT_EQ(difference_from_plain_walk(text), "") << records;
