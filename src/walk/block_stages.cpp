@@ -10,6 +10,7 @@
 #include "trig/cos_sin_many.hpp"
 #include "walk/heading_angle.hpp"
 #include "walk/record_loop.hpp"
+#include "walk/walk.hpp"
 
 namespace walk {
 
@@ -118,8 +119,8 @@ Position walk_block(const StepBlock& block, Position position) {
     double y = position.y;
     for (std::size_t i = 0; i < block.count; ++i) {
         const CosSin direction = joined_direction(block.direction[i]);
-        x = plain_chain_step(x, step_product(block.distance[i], direction.cos).value);
-        y = plain_chain_step(y, step_product(block.distance[i], direction.sin).value);
+        x = move_along(x, block.distance[i], direction.cos);
+        y = move_along(y, block.distance[i], direction.sin);
     }
     return Position{x, y};
 #else
