@@ -67,19 +67,22 @@ inline PortableExtended round_wide(bool negative, WideProduct magnitude, std::in
         low = 0;
         exponent -= 64;
     }
+    // Shifted without a branch on whether to shift: a product of two
+    // significands needs one place about half the time, as good as random.
+    // (low >> 1) >> (63 - shift) is low >> (64 - shift), and 0 for no shift.
     const int shift = std::countl_zero(high);
-    if (shift != 0) {
-        high = (high << shift) | (low >> (64 - shift));
-        low <<= shift;
-        exponent -= shift;
-    }
+    high = (high << shift) | ((low >> 1) >> (63 - shift));
+    low <<= shift;
+    exponent -= shift;
     exponent += 64;
     // Round up above half-way, and at exactly half-way when high is odd.
     // Written without branches: which way a rounding goes is as good as
     // random, and a mispredicted branch costs more than the arithmetic.
-    const bool above_half = low > kTopBit || (low == kTopBit && sticky);
-    const bool odd_tie = low == kTopBit && !sticky && (high & 1u) != 0;
-    high += static_cast<std::uint64_t>(above_half || odd_tie);
+    // (The bits are combined with & and |, not && and ||, which the
+    // compiler may turn into branches.)
+    const std::uint64_t at_half = static_cast<std::uint64_t>(low == kTopBit);
+    const std::uint64_t tie_goes_up = static_cast<std::uint64_t>(sticky) | (high & 1u);
+    high += static_cast<std::uint64_t>(low > kTopBit) | (at_half & tie_goes_up);
     if (high == 0) {  // carried out of the top: 2^64 is 2^63 * 2
         high = kTopBit;
         ++exponent;
@@ -88,11 +91,14 @@ inline PortableExtended round_wide(bool negative, WideProduct magnitude, std::in
 }
 
 // value >> shift, rounded to nearest with ties to even; 1 <= shift <= 63.
+// Up is the carry of rest + (half - 1) + (kept's low bit) into the bit
+// `shift`: above half-way always, at half-way when kept is odd. The sum
+// stays below 2^64, and no branch waits on it.
 inline std::uint64_t shift_right_rounded(std::uint64_t value, int shift) {
     const std::uint64_t kept = value >> shift;
     const std::uint64_t rest = value & ((std::uint64_t{1} << shift) - 1);
     const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-    return kept + static_cast<std::uint64_t>(rest > half || (rest == half && (kept & 1u) != 0));
+    return kept + ((rest + (half - 1) + (kept & 1u)) >> shift);
 }
 
 inline bool magnitude_less(PortableExtended a, PortableExtended b) {

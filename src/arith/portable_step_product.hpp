@@ -36,8 +36,12 @@ inline PortableExtended portable_step_product(std::int32_t distance, PortableExt
     const int shift = std::countl_zero(high);
     const std::uint64_t top = (high << shift) | ((low << shift) >> 32);
     const std::uint64_t rest = (low << shift) & 0xFFFFFFFFu;  // the 32 - shift bits below, as a fraction of 2^32
+    // Up above half-way, and at half-way when `top` is odd: the carry out of
+    // rest + (half - 1) + (top's low bit) past 32 bits, which no branch
+    // waits on (the way a product rounds is as good as random, and a
+    // mispredicted branch costs more than the product).
     const std::uint64_t half = std::uint64_t{1} << 31;
-    std::uint64_t significand = top + static_cast<std::uint64_t>(rest > half || (rest == half && (top & 1u) != 0));
+    std::uint64_t significand = top + ((rest + (half - 1) + (top & 1u)) >> 32);
     std::int32_t exponent = factor.exponent + 32 - shift;
     if (significand == 0) {  // carried out of the top
         significand = portable_detail::kTopBit;
