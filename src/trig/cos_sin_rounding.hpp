@@ -5,14 +5,21 @@
 // doubt. Only for source files compiled for every processor: to_extended is
 // an inline function with external linkage.
 
+#include "arith/portable_from_pair.hpp"
 #include "trig/cos_sin.hpp"
 
 namespace walk {
 
 // hi + lo is exact in the extended format's addition, which rounds the
-// exact sum once: the pair reaches 64 bits with a single rounding.
+// exact sum once: the pair reaches 64 bits with a single rounding. The
+// integer-only type has that addition written for pairs, with the same
+// bits and without the general one's alignment.
 inline Extended to_extended(DoubleDouble value) {
+#if defined(WALK_NATIVE_EXTENDED)
     return extended_add(extended_from_double(value.hi), extended_from_double(value.lo));
+#else
+    return portable_from_pair(value.hi, value.lo);
+#endif
 }
 
 inline CosSin rounded_cos_sin(const CosSinPair& pair) {

@@ -14,6 +14,7 @@
 #include "support/mpfr_support.hpp"
 #include "support/sample_size.hpp"
 #include "arith/portable_extended.hpp"
+#include "arith/portable_from_pair.hpp"
 #include "arith/wide_multiply.hpp"
 
 namespace walk {
@@ -260,6 +261,74 @@ TEST(PortableExtendedMpfr, ToDoubleRoundsOnceAtEveryScale) {
     expect_to_double_matches(PortableExtended{~std::uint64_t{0}, 1023 - 63, false});
     expect_to_double_matches(PortableExtended{0xFFFFFFFFFFFFF800u, 1023 - 63, true});
     expect_to_double_matches(PortableExtended{0xFFFFFFFFFFFFFBFFu, 1023 - 63, false});
+}
+
+// hi + lo rounded once to 64 bits by the shortcut for pairs: the same
+// bits as the general sum, and MPFR's correctly rounded sum.
+void expect_pair_matches(double hi, double lo) {
+    const PortableExtended ours = portable_from_pair(hi, lo);
+    const PortableExtended general = portable_add(portable_from_double(hi), portable_from_double(lo));
+    ASSERT_EQ(ours.significand, general.significand) << std::hexfloat << hi << " + " << lo;
+    ASSERT_EQ(ours.exponent, general.exponent) << std::hexfloat << hi << " + " << lo;
+    ASSERT_EQ(ours.negative, general.negative) << std::hexfloat << hi << " + " << lo;
+    if (std::isfinite(hi) && std::isfinite(lo)) {
+        Number x(64), y(64), sum(64);
+        mpfr_set_d(x.v, hi, MPFR_RNDN);
+        mpfr_set_d(y.v, lo, MPFR_RNDN);
+        mpfr_add(sum.v, x.v, y.v, MPFR_RNDN);
+        ASSERT_TRUE(same_value(ours, sum.v)) << std::hexfloat << hi << " + " << lo;
+    }
+}
+
+TEST(PortableFromPair, EqualsTheGeneralSumAtEveryScaleOfTheLowPart) {
+    // Highs at the edges of their binades (a power of two, where a low
+    // part of the other sign falls into the binade below; the largest
+    // significand, where one of the same sign carries into the binade
+    // above), usual cosines, and the extremes; lows from half the high
+    // (and beyond the shortcut's reach, up and down) to past the last of
+    // the sum's 64 bits, on ties and beside them, of both signs.
+    const double inf = std::numeric_limits<double>::infinity();
+    const double highs[] = {1.0, -1.0, 0.5, 0.75, std::nextafter(1.0, 2.0), std::nextafter(1.0, 0.0),
+                            0x1.fffffffffffffp-1, 0.5403023058681398, -0.8414709848078965, 0x1p-62,
+                            -0x1.8p-61, 0x1p-1000, 0x1p1000, -0x1.fffffffffffffp1023, 0x1p-1022,
+                            4.9406564584124654e-324, 0.0, -0.0, inf, -inf};
+    const double mantissas[] = {1.0, 1.5, 1.25, 1.0 + 0x1p-52, 2.0 - 0x1p-52, 1.0 + 0x1p-11};
+    for (double hi : highs) {
+        const int binade = std::isfinite(hi) && hi != 0.0 ? std::ilogb(hi) : -1022;
+        for (int below = 0; below <= 150; ++below) {
+            for (double mantissa : mantissas) {
+                for (double sign : {1.0, -1.0}) {
+                    expect_pair_matches(hi, sign * std::ldexp(mantissa, binade - 1 - below));
+                    if (HasFatalFailure()) return;
+                }
+            }
+        }
+        for (double lo : {0.0, -0.0, 4.9406564584124654e-324, -4.9406564584124654e-324, 0x1p-1022}) {
+            expect_pair_matches(hi, lo);
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+TEST(PortableFromPair, EqualsTheGeneralSumOnRandomPairs) {
+    std::mt19937_64 rng(8);
+    std::uniform_int_distribution<int> scale(-1000, 1000);
+    std::uniform_int_distribution<int> gap(1, 80);
+    for (int i = 0; i < testing_support::sample_size(300000); ++i) {
+        std::uint64_t fraction = rng() >> 12;
+        // A third of the highs are powers of two, the binade's lower edge.
+        if (i % 3 == 0) fraction = 0;
+        const double hi = std::ldexp(1.0 + std::ldexp(static_cast<double>(fraction), -52), scale(rng)) *
+                          ((rng() & 1u) != 0 ? -1.0 : 1.0);
+        std::uint64_t lo_fraction = rng() >> 12;
+        // Short lows land on ties of the rounding to 64 bits.
+        if (i % 2 == 0) lo_fraction &= ~((std::uint64_t{1} << (rng() % 53)) - 1);
+        const double lo = std::ldexp(1.0 + std::ldexp(static_cast<double>(lo_fraction), -52),
+                                     std::ilogb(hi) - gap(rng)) *
+                          ((rng() & 1u) != 0 ? -1.0 : 1.0);
+        expect_pair_matches(hi, lo);
+        if (HasFatalFailure()) return;
+    }
 }
 
 TEST(WideMultiply, HalvesAgreeWithTheNativeProduct) {
