@@ -107,11 +107,17 @@ inline double step_in_units(ProductBits product, const ChainBinade& binade, bool
                                    ((significand >> ((shift - 64) & 63)) & below_word);
     const std::uint64_t half = std::uint64_t{1} << 63;
     const std::uint64_t margin = std::uint64_t{1} << 52;  // g/2 of u, as a fraction
-    const bool too_large = k < 12 && significand != 0;
-    doubt = too_large || fraction - (half - margin - 1) <= 2 * margin + 1;
+    // Combined with & and |, and the sign applied as (units ^ m) - m, m all
+    // ones for a negative product: the compiler turns && and || and a
+    // choice of sign into branches, and a product's sign is as good as
+    // random. (Measured on the bench's walks: the two chains took 14.5 ns
+    // a record with a branch on the sign, 7 to 9 without.)
+    const bool too_large = (k < 12) & (significand != 0);
+    doubt = too_large | (fraction - (half - margin - 1) <= 2 * margin + 1);
     const std::uint64_t units = kept + static_cast<std::uint64_t>(fraction > half);  // below 2^53
-    const auto signed_units = static_cast<std::int64_t>(units);
-    return static_cast<double>(product.negative ? -signed_units : signed_units) * binade.unit;
+    const std::uint64_t sign_mask = std::uint64_t{0} - static_cast<std::uint64_t>(product.negative);
+    const auto signed_units = static_cast<std::int64_t>((units ^ sign_mask) - sign_mask);
+    return static_cast<double>(signed_units) * binade.unit;
 }
 
 inline constexpr std::size_t kChainRun = 32;
