@@ -3,7 +3,9 @@
 // arith: arithmetic with a 64-bit significand, rounding to nearest with
 // ties to even, the precision at which the walk forms its angles and sums;
 // the integer-only type that gives it where the hardware does not
-// (portable_extended.hpp, wide_multiply.hpp); pairs of doubles
+// (portable_extended.hpp, wide_multiply.hpp, and shortcuts with the same
+// bits for the walk's own operands: portable_step_product.hpp,
+// portable_from_pair.hpp); pairs of doubles
 // (double_double.hpp) for the cosine and sine; and a walk's steps taken
 // apart, the products made ahead (step_product.hpp) and the chains that
 // add them to the coordinates (walk_chain.hpp). This room uses no other room.
