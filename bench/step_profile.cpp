@@ -40,6 +40,7 @@
 #include "walk/heading_angle.hpp"
 #include "walk/record_loop.hpp"
 #include "input/fast/chunk_masks.hpp"
+#include "input/fast/whole_chunk_records.hpp"
 #include "input/fast/wide_chunk_masks.hpp"
 #include "platform/processor.hpp"
 #include "input/step_reader.hpp"
@@ -82,8 +83,17 @@ template <typename Classify>
 }
 #endif
 
+#if defined(WALK_WHOLE_CHUNKS)
+[[WALK_WHOLE_CHUNKS_TARGET]] std::uint64_t read_records_whole(walk::StepReader& reader) {
+    return read_records(reader, walk::WholeChunkClassifier{});
+}
+#endif
+
 // With the classifier the walk takes on this processor.
 std::uint64_t read_records_as_the_walk_does(walk::StepReader& reader) {
+#if defined(WALK_WHOLE_CHUNKS)
+    if (walk::processor_features().whole_chunks) return read_records_whole(reader);
+#endif
 #if defined(WALK_WIDE_CHUNKS)
     if (walk::processor_features().wide_chunks) return read_records_wide(reader);
 #endif

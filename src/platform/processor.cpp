@@ -9,6 +9,11 @@ ProcessorFeatures detect_processor_features() {
                            __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt") &&
                            __builtin_cpu_supports("pclmul");
 #endif
+#if defined(WALK_WHOLE_CHUNKS)
+    features.whole_chunks = features.wide_chunks && __builtin_cpu_supports("avx512f") &&
+                            __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+                            __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2");
+#endif
 #if defined(WALK_COS_SIN_FMA_VARIANT)
     features.fma = __builtin_cpu_supports("fma");
 #endif

@@ -11,7 +11,9 @@
 // On x86-64 with GCC or Clang two pieces are compiled a second time for
 // newer processors and picked at run time, giving the same bits faster:
 // - the walk's loop, with chunks of text classified by AVX2 compares
-//   (WALK_WIDE_CHUNKS, compiled for WALK_WIDE_CHUNKS_TARGET);
+//   (WALK_WIDE_CHUNKS, compiled for WALK_WIDE_CHUNKS_TARGET), and once more
+//   for AVX-512 with byte permutes, which convert a chunk's short numbers
+//   all at once (WALK_WHOLE_CHUNKS, for WALK_WHOLE_CHUNKS_TARGET);
 // - the cosine and sine, with fused multiply-add (WALK_COS_SIN_FMA_VARIANT,
 //   which the build defines where it compiles that copy);
 // - the cosines and sines of many angles, in four AVX2 lanes with fused
@@ -25,10 +27,20 @@
 #define WALK_WIDE_CHUNKS_TARGET gnu::target("avx2,bmi,bmi2,popcnt,pclmul")
 #endif
 
+#if defined(WALK_WIDE_CHUNKS) && !defined(_WIN32)
+// AVX-512 with the byte permutes and compresses (VBMI and VBMI2: Intel's
+// from Ice Lake, AMD's from Zen 4), on top of the wide chunks' set. Not for
+// Windows: its GCC does not align the stack for the 64-byte spills.
+#define WALK_WHOLE_CHUNKS 1
+#define WALK_WHOLE_CHUNKS_TARGET \
+    gnu::target("avx2,bmi,bmi2,popcnt,pclmul,avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2")
+#endif
+
 namespace walk {
 
 struct ProcessorFeatures {
-    bool wide_chunks = false;  // runs the WALK_WIDE_CHUNKS_TARGET copy
+    bool wide_chunks = false;   // runs the WALK_WIDE_CHUNKS_TARGET copy
+    bool whole_chunks = false;  // runs the WALK_WHOLE_CHUNKS_TARGET copy
     bool fma = false;          // runs the fused multiply-add cosine and sine
     bool avx2_fma = false;     // runs the four-lane cosines and sines (AVX2 and fma)
     bool avx512_fma = false;   // runs the eight-lane ones (AVX-512 F and DQ, and fma)

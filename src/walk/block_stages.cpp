@@ -5,6 +5,7 @@
 #include "arith/step_product.hpp"
 #include "arith/walk_chain.hpp"
 #include "input/fast/chunk_masks.hpp"
+#include "input/fast/whole_chunk_records.hpp"
 #include "input/fast/wide_chunk_masks.hpp"
 #include "platform/processor.hpp"
 #include "trig/cos_sin_many.hpp"
@@ -37,9 +38,18 @@ template <typename Classify>
 }
 #endif
 
+#if defined(WALK_WHOLE_CHUNKS)
+[[WALK_WHOLE_CHUNKS_TARGET]] void read_block_whole(StepReader& reader, StepBlock& block) {
+    read_block_classified(reader, block, WholeChunkClassifier{});
+}
+#endif
+
 }  // namespace
 
 void read_block(StepReader& reader, StepBlock& block) {
+#if defined(WALK_WHOLE_CHUNKS)
+    if (processor_features().whole_chunks) return read_block_whole(reader, block);
+#endif
 #if defined(WALK_WIDE_CHUNKS)
     if (processor_features().wide_chunks) return read_block_wide(reader, block);
 #endif

@@ -25,6 +25,19 @@ enum class RecordsEnd {
     limit,       // `limit` records were read, the walk goes on
 };
 
+// Whether `classify` took every record of the chunk at once, into `taken`:
+// a classifier may offer take_short_records (whole_chunk_records.hpp) for
+// that; the others take a chunk's records one at a time.
+template <typename Classify>
+[[gnu::always_inline]] inline bool takes_short_records(const Classify& classify, const unsigned char* text,
+                                                      const ChunkRecords& records, StepRecord* taken) {
+    if constexpr (requires { classify.take_short_records(text, records, taken); }) {
+        return classify.take_short_records(text, records, taken);
+    } else {
+        return false;
+    }
+}
+
 // Reads records until the terminator, a failure, or `limit` records (the
 // terminator counted), and hands each but the terminator to
 // `step(const StepRecord&)`. `stop` is left as next_step would answer for
@@ -71,18 +84,33 @@ template <typename Classify, typename Step>
                 const bool classify_ahead = next_fits && !near_limit;
                 ChunkRecords next_records;
                 if (classify_ahead) next_records = usual_records(classify(next_text));
-                while (records.separators != 0) {
-                    StepRecord record;
-                    take_chunk_record(text, records, record);
-                    if (is_terminator(record)) {
-                        ended = true;
-                        break;
-                    }
-                    step(static_cast<const StepRecord&>(record));
-                }
                 // The line feeds of the records taken, the terminator's too:
                 // all those offered, unless the walk ended among them.
-                const std::uint64_t taken = offered & ~records.separators;
+                std::uint64_t taken = 0;
+                StepRecord short_records[kMostChunkRecords];
+                if (takes_short_records(classify, text, records, short_records)) {
+                    std::uint64_t left = offered;
+                    for (const StepRecord* record = short_records; left != 0; ++record) {
+                        left &= left - 1;
+                        if (is_terminator(*record)) {
+                            ended = true;
+                            break;
+                        }
+                        step(*record);
+                    }
+                    taken = offered & ~left;
+                } else {
+                    while (records.separators != 0) {
+                        StepRecord record;
+                        take_chunk_record(text, records, record);
+                        if (is_terminator(record)) {
+                            ended = true;
+                            break;
+                        }
+                        step(static_cast<const StepRecord&>(record));
+                    }
+                    taken = offered & ~records.separators;
+                }
                 assert(ended || taken == offered);
                 const auto records_taken = static_cast<std::uint64_t>(set_bit_count(taken));
                 count += records_taken;

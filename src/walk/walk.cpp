@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "arith/extended_precision_scope.hpp"
+#include "input/fast/whole_chunk_records.hpp"
 #include "input/fast/wide_chunk_masks.hpp"
 #include "platform/processor.hpp"
 #include "platform/usable_processors.hpp"
@@ -149,6 +150,14 @@ template <typename Classify>
 }
 #endif
 
+#if defined(WALK_WHOLE_CHUNKS)
+// And for processors with AVX-512's byte permutes, which take a chunk's
+// short records all at once.
+[[WALK_WHOLE_CHUNKS_TARGET]] WalkOutcome follow_steps_whole(StepReader& reader) {
+    return follow_steps_classified(reader, WholeChunkClassifier{});
+}
+#endif
+
 }  // namespace
 
 void force_walk_threads(WalkThreads threads) { forced_threads.store(threads, std::memory_order_relaxed); }
@@ -160,6 +169,9 @@ WalkOutcome follow_steps_everywhere(StepReader& reader) {
 
 WalkOutcome follow_steps(StepReader& reader) {
     ExtendedPrecisionScope precision;
+#if defined(WALK_WHOLE_CHUNKS)
+    if (processor_features().whole_chunks) return follow_steps_whole(reader);
+#endif
 #if defined(WALK_WIDE_CHUNKS)
     if (processor_features().wide_chunks) return follow_steps_wide(reader);
 #endif

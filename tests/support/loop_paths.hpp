@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "input/fast/chunk_masks.hpp"
+#include "input/fast/whole_chunk_records.hpp"
 #include "input/fast/wide_chunk_masks.hpp"
 #include "platform/processor.hpp"
 #include "walk/record_loop.hpp"
@@ -51,6 +52,14 @@ inline std::vector<LoopPath> loop_paths() {
         paths.push_back({"wide chunks", [](StepReader& r, std::uint64_t limit, StepResult& stop,
                                            const StepFunction& step) {
                              return take_records(r, limit, stop, WideChunkClassifier{}, step);
+                         }});
+    }
+#endif
+#if defined(WALK_WHOLE_CHUNKS)
+    if (processor_features().whole_chunks) {
+        paths.push_back({"whole chunks", [](StepReader& r, std::uint64_t limit, StepResult& stop,
+                                            const StepFunction& step) {
+                             return take_records(r, limit, stop, WholeChunkClassifier{}, step);
                          }});
     }
 #endif

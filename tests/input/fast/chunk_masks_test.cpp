@@ -3,6 +3,7 @@
 
 #include "input/fast/chunk_masks.hpp"
 #include "input/fast/usual_records.hpp"
+#include "input/fast/whole_chunk_records.hpp"
 #include "input/fast/wide_chunk_masks.hpp"
 #include "platform/processor.hpp"
 
@@ -50,6 +51,11 @@ std::vector<std::pair<std::string, ChunkMasks (*)(const unsigned char*)>> classi
 #if defined(WALK_WIDE_CHUNKS)
     if (processor_features().wide_chunks) {
         all.push_back({"wide", [](const unsigned char* text) { return WideChunkClassifier{}(text); }});
+    }
+#endif
+#if defined(WALK_WHOLE_CHUNKS)
+    if (processor_features().whole_chunks) {
+        all.push_back({"whole", [](const unsigned char* text) { return WholeChunkClassifier{}(text); }});
     }
 #endif
     return all;
