@@ -25,14 +25,15 @@ enum class RecordsEnd {
     limit,       // `limit` records were read, the walk goes on
 };
 
-// Whether `classify` took every record of the chunk at once, into `taken`:
-// a classifier may offer take_short_records (whole_chunk_records.hpp) for
-// that; the others take a chunk's records one at a time.
+// Whether `classify` took every record the chunk offers at once, into
+// `taken`: a classifier may offer take_whole_chunk (whole_chunk_records.hpp)
+// for that; with the others the loop takes a chunk's records one at a time.
 template <typename Classify>
-[[gnu::always_inline]] inline bool takes_short_records(const Classify& classify, const unsigned char* text,
-                                                      const ChunkRecords& records, StepRecord* taken) {
-    if constexpr (requires { classify.take_short_records(text, records, taken); }) {
-        return classify.take_short_records(text, records, taken);
+[[gnu::always_inline]] inline bool took_whole_chunk(const Classify& classify, const unsigned char* text,
+                                                    const ChunkRecords& records, StepRecord* taken) {
+    if constexpr (requires { classify.take_whole_chunk(text, records, taken); }) {
+        classify.take_whole_chunk(text, records, taken);
+        return true;
     } else {
         return false;
     }
@@ -87,10 +88,10 @@ template <typename Classify, typename Step>
                 // The line feeds of the records taken, the terminator's too:
                 // all those offered, unless the walk ended among them.
                 std::uint64_t taken = 0;
-                StepRecord short_records[kMostChunkRecords];
-                if (takes_short_records(classify, text, records, short_records)) {
+                StepRecord chunk_records[kMostChunkRecords];
+                if (took_whole_chunk(classify, text, records, chunk_records)) {
                     std::uint64_t left = offered;
-                    for (const StepRecord* record = short_records; left != 0; ++record) {
+                    for (const StepRecord* record = chunk_records; left != 0; ++record) {
                         left &= left - 1;
                         if (is_terminator(*record)) {
                             ended = true;

@@ -25,8 +25,9 @@
 
 namespace walk {
 
-// The most digits of a number converted with the others of its chunk.
-inline constexpr int kWholeChunkDigits = 4;
+// Chunks whose numbers all have at most this many digits, as in most walks,
+// take a quicker conversion.
+inline constexpr int kShortDigits = 4;
 
 // The constants of the conversion, each 64 bytes. Defined in
 // whole_chunk_records.cpp, out of the compiler's sight, so that each is
@@ -39,8 +40,11 @@ struct WholeChunkConstants {
     WholeBytes first_slots;      // byte 4k + j: k, the number whose slot it is, numbers 0 to 15
     WholeBytes second_slots;     // the same for numbers 16 to 31
     WholeBytes places_in_slot;   // byte 4k + j: j - 4, from the number's end
+    WholeBytes long_slots;       // byte 16k + j: k, for numbers 0 to 3
+    WholeBytes places_in_long_slot;  // byte 16k + j: j - 16
     WholeBytes tens_and_ones;    // 10, 1, 10, 1, ...: pairs of digits as bytes
     WholeBytes hundreds_and_ones;  // 100, 1 as 16-bit words: pairs of pairs
+    WholeBytes powers_of_ten_thousand;  // 10^12 modulo 2^32, 10^8, 10^4, 1 as 32-bit words
 };
 extern const WholeChunkConstants kWholeChunkConstants;
 
@@ -95,12 +99,33 @@ extern const WholeChunkConstants kWholeChunkConstants;
     return _mm512_madd_epi16(pairs, whole_bytes(c.hundreds_and_ones));
 }
 
-// Takes every record `records` offers, into `taken` in order, when none of
-// their numbers has more than four digits; answers false, taking none,
-// when one has. `taken` has room for kMostChunkRecords records. Reads only
-// the chunk's 64 bytes of text.
-[[WALK_WHOLE_CHUNKS_TARGET]] inline bool take_short_records(const unsigned char* text, const ChunkRecords& records,
-                                                           StepRecord* taken) {
+// The values of numbers 4v to 4v + 3, of up to fifteen digits, in the
+// first four 32-bit lanes, modulo 2^32 (the value a record's number has). Each one's
+// digits go right-aligned into 16 bytes of their own, and become four
+// values of four digits each; their sum, weighted by 10^12, 10^8, 10^4
+// and 1 modulo 2^32, is the number's.
+[[WALK_WHOLE_CHUNKS_TARGET]] inline __m512i long_slot_values(__m512i text, __m512i starts, __m512i ends, int v) {
+    const WholeChunkConstants& c = kWholeChunkConstants;
+    const __m512i slot_of = _mm512_add_epi8(whole_bytes(c.long_slots), _mm512_set1_epi8(static_cast<char>(4 * v)));
+    const __m512i slot_start = permute_bytes(slot_of, starts);
+    const __m512i slot_end = permute_bytes(slot_of, ends);
+    const __m512i places = _mm512_add_epi8(slot_end, whole_bytes(c.places_in_long_slot));
+    const __mmask64 digits = _mm512_cmpge_epi8_mask(places, slot_start);
+    const __m512i characters = _mm512_maskz_permutexvar_epi8(digits, places, text);
+    const __m512i values = _mm512_maskz_sub_epi8(digits, characters, _mm512_set1_epi8('0'));
+    const __m512i pairs = _mm512_maddubs_epi16(values, whole_bytes(c.tens_and_ones));
+    const __m512i fours = _mm512_madd_epi16(pairs, whole_bytes(c.hundreds_and_ones));
+    __m512i sums = _mm512_mullo_epi32(fours, whole_bytes(c.powers_of_ten_thousand));
+    sums = _mm512_add_epi32(sums, _mm512_bsrli_epi128(sums, 8));
+    sums = _mm512_add_epi32(sums, _mm512_bsrli_epi128(sums, 4));
+    return _mm512_maskz_compress_epi32(0x1111, sums);
+}
+
+// Takes every record `records` offers into `taken`, in order. `taken` has
+// room for kMostChunkRecords records. Reads only the chunk's 64 bytes of
+// text.
+[[WALK_WHOLE_CHUNKS_TARGET]] inline void take_whole_chunk(const unsigned char* text, const ChunkRecords& records,
+                                                         StepRecord* taken) {
     static_assert(sizeof(StepRecord) == 8 && alignof(StepRecord) == 4, "a record is its two numbers, in order");
     static_assert(2 * kMostChunkRecords == 32, "a chunk's numbers fill two vectors of sixteen");
     const WholeChunkConstants& c = kWholeChunkConstants;
@@ -114,28 +139,36 @@ extern const WholeChunkConstants kWholeChunkConstants;
     const auto numbers = static_cast<unsigned>(2 * set_bit_count(records.line_feeds));
     const __mmask64 offered = (std::uint64_t{1} << numbers) - 1;
     const __m512i lengths = _mm512_sub_epi8(ends, starts);
-    if (_mm512_mask_cmpgt_epu8_mask(offered, lengths, _mm512_set1_epi8(kWholeChunkDigits)) != 0) return false;
     // Bit k: number k follows a minus sign.
     const std::uint64_t negative = _pext_u64(records.negative_starts, records.digit_starts);
     const __m512i text_bytes = _mm512_loadu_si512(text);
+    if (_mm512_mask_cmpgt_epu8_mask(offered, lengths, _mm512_set1_epi8(kShortDigits)) == 0) {
+        const __m512i zero = _mm512_setzero_si512();
+        __m512i first = slot_values(text_bytes, starts, ends, c.first_slots);
+        __m512i second = slot_values(text_bytes, starts, ends, c.second_slots);
+        first = _mm512_mask_sub_epi32(first, static_cast<__mmask16>(negative), zero, first);
+        second = _mm512_mask_sub_epi32(second, static_cast<__mmask16>(negative >> 16), zero, second);
+        // Distance and turn alternate, as in a StepRecord.
+        _mm512_storeu_si512(taken, first);
+        _mm512_storeu_si512(taken + 8, second);
+        return;
+    }
+    // Some number is longer: four numbers at a time, two records.
     const __m512i zero = _mm512_setzero_si512();
-    __m512i first = slot_values(text_bytes, starts, ends, c.first_slots);
-    __m512i second = slot_values(text_bytes, starts, ends, c.second_slots);
-    first = _mm512_mask_sub_epi32(first, static_cast<__mmask16>(negative), zero, first);
-    second = _mm512_mask_sub_epi32(second, static_cast<__mmask16>(negative >> 16), zero, second);
-    // Distance and turn alternate, as in a StepRecord.
-    _mm512_storeu_si512(taken, first);
-    _mm512_storeu_si512(taken + 8, second);
-    return true;
+    for (unsigned v = 0; 4 * v < numbers; ++v) {
+        __m512i values = long_slot_values(text_bytes, starts, ends, static_cast<int>(v));
+        values = _mm512_mask_sub_epi32(values, static_cast<__mmask16>((negative >> (4 * v)) & 0xF), zero, values);
+        _mm512_mask_storeu_epi32(taken + 2 * v, 0xF, values);
+    }
 }
 
 struct WholeChunkClassifier {
     [[WALK_WHOLE_CHUNKS_TARGET]] ChunkMasks operator()(const unsigned char* text) const {
         return classify_chunk_whole(text);
     }
-    [[WALK_WHOLE_CHUNKS_TARGET]] bool take_short_records(const unsigned char* text, const ChunkRecords& records,
-                                                        StepRecord* taken) const {
-        return walk::take_short_records(text, records, taken);
+    [[WALK_WHOLE_CHUNKS_TARGET]] void take_whole_chunk(const unsigned char* text, const ChunkRecords& records,
+                                                      StepRecord* taken) const {
+        walk::take_whole_chunk(text, records, taken);
     }
 };
 

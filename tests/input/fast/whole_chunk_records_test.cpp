@@ -1,5 +1,5 @@
-// A chunk's short records taken all at once, against the values read off
-// the text one character at a time.
+// A chunk's records taken all at once, against the values read off the
+// text one character at a time.
 
 #include "input/fast/whole_chunk_records.hpp"
 
@@ -20,16 +20,13 @@ namespace {
 #if defined(WALK_WHOLE_CHUNKS)
 
 // The records the chunk's line feeds `offered` end, read off the text
-// character by character; `longest` is set to the most digits of any of
-// their numbers.
-std::vector<StepRecord> records_one_by_one(const std::string& chunk, std::uint64_t offered, int& longest) {
+// character by character, each number modulo 2^32.
+std::vector<StepRecord> records_one_by_one(const std::string& chunk, std::uint64_t offered) {
     std::vector<StepRecord> records;
-    longest = 0;
     std::size_t at = 0;
     auto value_of = [&](std::size_t from, std::size_t to) {
         bool negative = chunk[from] == '-';
         if (chunk[from] == '-' || chunk[from] == '+') ++from;
-        longest = std::max(longest, static_cast<int>(to - from));
         std::uint32_t magnitude = 0;
         for (std::size_t i = from; i < to; ++i) magnitude = magnitude * 10u + static_cast<std::uint32_t>(chunk[i] - '0');
         return static_cast<std::int32_t>(negative ? 0u - magnitude : magnitude);
@@ -43,23 +40,19 @@ std::vector<StepRecord> records_one_by_one(const std::string& chunk, std::uint64
     return records;
 }
 
-// Takes the chunk's records with take_short_records and holds them against
-// the plain reading: all of them when no number is longer than four digits,
-// none otherwise. Answers whether they were taken.
-bool check_chunk(const std::string& chunk, std::size_t keep, const std::string& label) {
+// Takes the chunk's records with take_whole_chunk and holds them against
+// the plain reading. Answers how many the chunk offered.
+std::size_t check_chunk(const std::string& chunk, std::size_t keep, const std::string& label) {
     const auto* text = reinterpret_cast<const unsigned char*>(chunk.data());
     ChunkRecords records = usual_records(classify_chunk_whole(text));
     if (keep < kMostChunkRecords) keep_first_records(records, keep);
-    int longest = 0;
-    const std::vector<StepRecord> expected = records_one_by_one(chunk, records.line_feeds, longest);
+    const std::vector<StepRecord> expected = records_one_by_one(chunk, records.line_feeds);
     StepRecord taken[kMostChunkRecords];
-    const bool whole = take_short_records(text, records, taken);
-    EXPECT_EQ(whole, longest <= kWholeChunkDigits) << label << ": " << chunk;
-    if (!whole) return false;
+    take_whole_chunk(text, records, taken);
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(taken[i], expected[i]) << label << ", record " << i << ": " << chunk;
     }
-    return true;
+    return expected.size();
 }
 
 // A chunk of records, numbers of 1 to `most_digits` digits with signs now
@@ -100,11 +93,18 @@ TEST_F(WholeChunks, TakeTheRecordsOfChunksOfEveryShape) {
         "9999,-9999\n-9999,9999\n0000,+0000\n-0,+0\n0009,0900\n1,1\n22,22\n333,333\n",
         // A number that ends within the first four bytes.
         "1,2\n-3,4\n5,-6\n+7,+8\n12,34\n-12,-34\n123,456\n1234,5678\n-1234,-5678\n99,1\n",
-        // A five-digit number anywhere leaves the whole chunk to the loop.
+        // A five-digit number anywhere sends the whole chunk to the
+        // conversion of longer numbers, four at a time.
         "12345,1\n1,2\n3,4\n5,6\n7,8\n9,10\n11,12\n13,14\n15,16\n17,18\n19,20\n",
         "1,2\n3,4\n5,6\n7,8\n9,10\n11,12\n13,14\n15,16\n17,18\n19,20\n1,-10000\n",
         // ... but not one past the records offered.
         "1,2\n3,4\n5,6\n7,8\n9,10\n11,12\n13,14\n15,16\n17,18\n19,20\n21,22\nx12345,1\n",
+        // The longest numbers, past 32 bits, and the 32-bit ends.
+        "999999999999999,-999999999999999\n4294967296,-4294967297\n2147483648,-2147483648\n",
+        "1,-2147483649\n000000000000001,4294967295\n123456789012345,+98765432109876\n",
+        // Each length from 1 to 15 digits.
+        "1,12\n123,1234\n12345,123456\n1234567,12345678\n123456789,1234567890\n",
+        "12345678901,-123456789012\n1234567890123,-12345678901234\n123456789012345,0\n",
         // No record offered at all.
         "x1,2\n3,4\n5,6\n7,8\n9,10\n11,12\n13,14\n15,16\n17,18\n19,20\n21,22\n23,24\n",
     };
@@ -119,18 +119,19 @@ TEST_F(WholeChunks, TakeTheRecordsOfChunksOfEveryShape) {
 }
 
 TEST_F(WholeChunks, TakeRandomChunksOfShortAndLongerNumbers) {
+    // Numbers of at most 4 digits, then at most 5 (some chunks short, some
+    // not), 10 (a turn of any 32-bit value) and 15 (the longest taken).
+    const int kMostDigits[] = {4, 5, 10, 15};
     std::uint64_t state = 2026;
-    int whole = 0;
+    std::size_t records = 0;
     for (int trial = 0; trial < 100000; ++trial) {
-        const int most_digits = trial % 2 == 0 ? 4 : 5;
-        const std::string chunk = random_records(state, most_digits);
+        const std::string chunk = random_records(state, kMostDigits[trial % 4]);
         const std::size_t keep = trial % 7 == 0 ? static_cast<std::size_t>(trial % 13) : kMostChunkRecords;
-        if (check_chunk(chunk, keep, "trial " + std::to_string(trial))) ++whole;
+        records += check_chunk(chunk, keep, "trial " + std::to_string(trial));
         if (HasFailure()) return;
     }
-    // Every chunk of numbers of at most four digits, and a few of the others.
-    EXPECT_GT(whole, 50000);
-    EXPECT_LT(whole, 60000);
+    // Every random chunk offers records.
+    EXPECT_GT(records, 300000u);
 }
 
 #else
