@@ -93,6 +93,18 @@ void look_up_directions(StepBlock& block, const DirectionCache* cache, bool& las
     last_turn_in_band_after = last_turn_in_band;
 }
 
+void make_products_if_found([[maybe_unused]] StepBlock& block) {
+#if !defined(WALK_NATIVE_EXTENDED)
+    block.products_made = block.missing_count == 0;
+    if (!block.products_made) return;
+    for (std::size_t i = 0; i < block.count; ++i) {
+        const CosSin direction = joined_direction(block.direction[i]);
+        block.x_product[i] = step_product(block.distance[i], direction.cos);
+        block.y_product[i] = step_product(block.distance[i], direction.sin);
+    }
+#endif
+}
+
 void compute_direction_batch(StepBlock& block, std::size_t batch) {
     const std::size_t first = batch * kDirectionBatch;
     const std::size_t count = std::min(kDirectionBatch, block.missing_count - first);
@@ -138,11 +150,15 @@ Position walk_block(const StepBlock& block, Position position) {
     // another, then the two chains over them (by whole units, which go
     // fastest over many steps), kept within the processor's first-level
     // cache.
+    double x = position.x;
+    double y = position.y;
+    if (block.products_made) {
+        run_two_chains(x, y, block.x_product, block.y_product, block.count);
+        return Position{x, y};
+    }
     constexpr std::size_t kStretch = 256;
     StepProduct x_products[kStretch];
     StepProduct y_products[kStretch];
-    double x = position.x;
-    double y = position.y;
     for (std::size_t first = 0; first < block.count; first += kStretch) {
         const std::size_t count = std::min(kStretch, block.count - first);
         for (std::size_t j = 0; j < count; ++j) {

@@ -30,6 +30,14 @@ std::int32_t find_headings(StepBlock& block, std::int32_t heading);
 // turn leaves it. Without a cache every direction is missing.
 void look_up_directions(StepBlock& block, const DirectionCache* cache, bool& last_turn_in_band);
 
+// On the integer-only arithmetic, where a step's two products cost about
+// half what its two chains do: makes the block's products when the cache
+// held every direction, so that the thread that reads the block makes
+// them, and the walking thread runs only the chains. A block with
+// directions to compute leaves its products to walk_block. Does nothing on
+// x87, whose chains take each product straight from a register.
+void make_products_if_found(StepBlock& block);
+
 // Computes the missing directions of batch `batch` (0 to
 // direction_batch_count(block) - 1). Different batches of a block write
 // different records, so two threads may compute two batches at once.

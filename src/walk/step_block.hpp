@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "arith/step_product.hpp"
 #include "input/step_result.hpp"
 #include "walk/split_direction.hpp"
 
@@ -44,6 +45,14 @@ struct StepBlock {
     SplitDirection direction[kBlockRecords];
     std::uint32_t missing[kBlockRecords];
     std::size_t missing_count = 0;
+
+#if !defined(WALK_NATIVE_EXTENDED)
+    // Filled by make_products_if_found, on the integer-only arithmetic:
+    // each record's two products, when the cache held every direction.
+    bool products_made = false;
+    StepProduct x_product[kBlockRecords];
+    StepProduct y_product[kBlockRecords];
+#endif
 };
 
 inline constexpr std::uint32_t kRememberMissing = std::uint32_t{1} << 31;

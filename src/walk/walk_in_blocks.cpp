@@ -234,12 +234,14 @@ bool take_one_earlier_batch(BlockRing& ring, std::size_t n) {
     return false;
 }
 
-// Stages 1 and 2 of a block.
+// Stages 1 and 2 of a block, and on the integer-only arithmetic the
+// products of a block whose directions were all found.
 void read_and_look_up(StepReader& reader, StepBlock& block, const DirectionCache* cache, std::int32_t& heading,
                       bool& last_turn_in_band) {
     read_block(reader, block);
     heading = find_headings(block, heading);
     look_up_directions(block, cache, last_turn_in_band);
+    make_products_if_found(block);
 }
 
 // The worker: fills the ring's blocks in turn until it has read the last,
