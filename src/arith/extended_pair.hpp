@@ -13,7 +13,14 @@ namespace walk {
 
 inline DoubleDouble extended_as_pair(Extended value) {
     const double high = extended_to_double(value);
+#if defined(WALK_NATIVE_EXTENDED)
+    // The same subtraction, written as one: x87 subtracts a double straight
+    // from memory, where the negation would first pass through a vector
+    // register and back (about half a nanosecond a direction of the walk's blocks).
+    return DoubleDouble{high, extended_to_double(value - high)};
+#else
     return DoubleDouble{high, extended_to_double(extended_add(value, extended_from_double(-high)))};
+#endif
 }
 
 }  // namespace walk
