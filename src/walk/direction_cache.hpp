@@ -20,12 +20,20 @@ namespace walk {
 // A remembered pair is the very value cos_sin gave for that heading, so the
 // walk's digits are the same as without the cache.
 //
-// 2^15 slots of one 64-byte cache line each, 2 MiB: exactly one huge page
-// (see make_direction_cache), so the memory a long walk holds is the same
-// whether or not the kernel gives huge pages. A walk in steps of 15 degrees
-// misses only on headings it has never met, and one that turns by any whole
-// degree up to a full turn still finds about half.
+// 2 MiB in all: exactly one huge page (see make_direction_cache), so the
+// memory a long walk holds is the same whether or not the kernel gives huge
+// pages. On x87 that is 2^16 slots of half a cache line each; on the
+// integer-only type, whose directions are kept whole, 2^15 of a whole line.
+// A walk in steps of 15 degrees misses only on headings it has never met;
+// one that turns by any whole degree up to a full turn finds 63 % of its
+// directions in 2^16 slots and 52 % in 2^15 (bench/README.md).
+#if defined(WALK_NATIVE_EXTENDED)
+inline constexpr int kDirectionSlotBits = 16;
+inline constexpr std::size_t kDirectionSlotBytes = 32;
+#else
 inline constexpr int kDirectionSlotBits = 15;
+inline constexpr std::size_t kDirectionSlotBytes = 64;
+#endif
 inline constexpr std::size_t kDirectionSlots = std::size_t{1} << kDirectionSlotBits;
 
 // A short walk is over before a cache of directions could pay for itself
@@ -37,11 +45,12 @@ inline constexpr std::uint64_t kStepsBeforeCaching = 256;
 // heading itself. A new cache is zeroed memory, whose tags would pass for
 // heading 0; that heading can live only in slot 0, so make_direction_cache
 // gives slot 0 the tag 1, which no heading of that slot has.
-struct alignas(64) DirectionSlot {
+struct alignas(kDirectionSlotBytes) DirectionSlot {
     std::uint32_t tag;
     SplitDirection direction;
 };
-static_assert(sizeof(DirectionSlot) == 64, "a slot is one cache line");
+static_assert(sizeof(DirectionSlot) == kDirectionSlotBytes, "no slot crosses a cache line");
+static_assert(sizeof(DirectionSlot) * kDirectionSlots == std::size_t{2} << 20, "the cache fills one huge page");
 
 struct DirectionCache {
     std::array<DirectionSlot, kDirectionSlots> slots;

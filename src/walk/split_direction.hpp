@@ -10,26 +10,41 @@ namespace walk {
 #if defined(WALK_NATIVE_EXTENDED)
 
 // A direction as the cache keeps it: the cosine and the sine each as a
-// double and the double that remains. x87 loads an 80-bit value slowly (on
-// the processor measured, about four cycles each, against one for a
-// double), and a cached walk loads two a step; two doubles and an addition
-// cost less.
+// double and what remains of it. x87 loads an 80-bit value slowly (on the
+// processor measured, about four cycles each, against one for a double),
+// and a cached walk loads two a step; two doubles and an addition cost less.
 //
 // The split (extended_as_pair) is exact for +0 and for any value of
-// magnitude 2^-1011 or more. Every direction qualifies: the angle is a double,
-// and no double but 0 lies within about 2^-61 of a multiple of pi/2, so a
-// cosine or sine is +0 (the sine of heading 0) or larger than about 2^-62.
+// magnitude 2^-1011 or more, and what remains has at most 11 significant
+// bits, none below 2^-63 of the value: for a value of 2^-86 or more it is
+// a float, exactly, and a float takes half the room. Every direction
+// qualifies: the angle is a double, and no double but 0 lies within about
+// 2^-61 of a multiple of pi/2, so a cosine or sine is +0 (the sine of
+// heading 0) or larger than about 2^-62. So a direction takes 24 bytes,
+// and the cache's slots 32 with their tags, half a cache line.
+//
+// The two doubles lie apart: side by side, the compiler would move them
+// from x87's two stores with one 16-byte load, which waits for both stores
+// to reach the cache (about 5 ns a direction computed, measured).
 struct SplitDirection {
     double cos_high;
-    double cos_rest;
+    float cos_rest;
+    float sin_rest;
     double sin_high;
-    double sin_rest;
 };
 
+// The split of a value of 2^-86 or more, or +0.
+inline void split_extended(Extended value, double& high, float& rest) {
+    const DoubleDouble pair = extended_as_pair(value);
+    high = pair.hi;
+    rest = static_cast<float>(pair.lo);
+}
+
 inline SplitDirection split_direction(const CosSin& direction) {
-    const DoubleDouble cos = extended_as_pair(direction.cos);
-    const DoubleDouble sin = extended_as_pair(direction.sin);
-    return SplitDirection{cos.hi, cos.lo, sin.hi, sin.lo};
+    SplitDirection split;
+    split_extended(direction.cos, split.cos_high, split.cos_rest);
+    split_extended(direction.sin, split.sin_high, split.sin_rest);
+    return split;
 }
 
 // The direction the pairs round to (to_extended), split: straight from the

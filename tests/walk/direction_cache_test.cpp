@@ -56,8 +56,16 @@ TEST(DirectionCache, AnEmptyCacheMatchesNoHeading) {
     }
 }
 
-// On x87 the cache keeps each value as two doubles; their sum must give
-// back every bit, for +0 and for values from 2^-1011 up, of either sign.
+// On x87 the cache keeps each value as a double and a float; their sum
+// must give back every bit, for +0 and for values from 2^-86 up (where the
+// float still holds the rest's lowest bit), of either sign. The integer-only
+// type keeps its values whole, from any exponent.
+#if defined(WALK_NATIVE_EXTENDED)
+constexpr int kSmallestSplitExponent = -86;
+#else
+constexpr int kSmallestSplitExponent = -1011;
+#endif
+
 TEST(DirectionCache, SplitDirectionsJoinBackExactly) {
     auto joins_back = [](Extended value) {
         const CosSin direction{value, value};
@@ -77,15 +85,17 @@ TEST(DirectionCache, SplitDirectionsJoinBackExactly) {
         // significand bits in play; the first factor's exponent spans the
         // whole range the split holds for, the second's is 0.
         const Extended value =
-            extended_mul(extended_from_double(next_double(-1000, 2)), extended_from_double(next_double(0, 0)));
+            extended_mul(extended_from_double(next_double(kSmallestSplitExponent + 1, 2)),
+                         extended_from_double(next_double(0, 0)));
         ASSERT_TRUE(joins_back(value)) << trial;
     }
     // All 64 significand bits set, which rounds up to the next power of two
     // as a double; and the smallest magnitude the split holds for.
     const Extended all_ones = extended_add(extended_from_double(1.0), extended_from_double(-0x1p-64));
-    const Extended smallest = extended_mul(all_ones, extended_from_double(0x1p-1010));
+    const Extended smallest =
+        extended_mul(all_ones, extended_from_double(std::ldexp(1.0, kSmallestSplitExponent + 1)));
     for (Extended value : {all_ones, extended_mul(all_ones, extended_from_double(-1.0)), smallest,
-                           extended_from_double(0.0), extended_from_double(0x1p-1011)}) {
+                           extended_from_double(0.0), extended_from_double(std::ldexp(1.0, kSmallestSplitExponent))}) {
         EXPECT_TRUE(joins_back(value));
     }
 #if defined(WALK_NATIVE_EXTENDED)
