@@ -74,7 +74,11 @@ void look_up_directions(StepBlock& block, const DirectionCache* cache, bool& las
         // wanders over many headings finds its slots all over the cache's
         // 2 MiB, beyond the processor's nearer caches (degrees: 7.5 ns a
         // record, 4.8 with slots fetched 64 records ahead, 6.1 at 16).
-        if (cache != nullptr && i + kLookAhead < block.count) {
+        // Only for a record the cache will be asked about: a walk whose
+        // turns leave the band asks for none, and fetching slots for it
+        // would only crowd the caches.
+        if (cache != nullptr && i + kLookAhead < block.count &&
+            turn_stays_in_cache_band(block.turn[i + kLookAhead - 1])) {
             fetch_direction_slot(*cache, block.heading[i + kLookAhead]);
         }
         // As in the walk one record at a time: after a turn out of the
