@@ -7,8 +7,9 @@
 // every record in the chunk is then checked with shifts and masks on those
 // bits, and each record's numbers are found from the bit positions of its
 // comma and line feed and converted a word at a time (usual_records.hpp,
-// decimal_word.hpp). Nothing here branches per character, and little per
-// record. This room works on bytes in memory; it uses input/ for
+// decimal_word.hpp), or, with AVX-512's byte permutes, all of the chunk's
+// at once (whole_chunk_records.hpp). Nothing here branches per character,
+// and little per record. This room works on bytes in memory; it uses input/ for
 // StepRecord and platform/ for what the processor has. The reader's
 // general path (input/) takes everything else.
 

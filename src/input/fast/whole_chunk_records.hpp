@@ -4,14 +4,14 @@
 // byte permutes (see platform/processor.hpp): the walk's loop is compiled a
 // third time for them, and picked at run time.
 //
-// The chunk is classified with one 64-byte compare per kind of byte. Then,
-// when every number the chunk offers has at most four digits, as in most
-// walks, all its records are converted together: each number's digits are
-// gathered, by one byte permute, into a four-byte slot of their own, right-
-// aligned, and two multiply-adds turn every slot into its value. Sixteen
-// numbers take a handful of instructions, where one record at a time takes
-// some forty for two. A chunk with a longer number is taken one record at a
-// time, as on other processors.
+// The chunk is classified with one 64-byte compare per kind of byte, and
+// all the records it offers are converted together: each number's digits
+// are gathered, by one byte permute, into a slot of their own, right-
+// aligned, and multiply-adds turn every slot into its value. When every
+// number has at most four digits, as in most walks, the slots are four
+// bytes, and sixteen numbers take a handful of instructions, where one
+// record at a time takes some forty for two. Otherwise they are sixteen
+// bytes, four numbers at a time.
 
 #include <cstdint>
 
