@@ -21,14 +21,11 @@ inline constexpr double kWalkPi = 3.14159;
 // batch of angles in a row, and the call cost about as much as the
 // arithmetic.
 inline double heading_to_radians(std::int32_t heading) {
-#if defined(WALK_NATIVE_EXTENDED)
-    const Extended degrees_times_pi = extended_mul(extended_from_int32(heading), extended_from_double(kWalkPi));
-#else
     // A 32-bit integer times a value: the shape of a step's product, which
-    // the integer-only type makes with half the multiplications of the
-    // general product, and the same bits (portable_step_product.hpp).
+    // is the general product on x87, and which the integer-only type makes
+    // with half the multiplications of its general product, and the same
+    // bits (portable_step_product.hpp).
     const Extended degrees_times_pi = step_product(heading, extended_from_double(kWalkPi)).value;
-#endif
     return extended_to_double(extended_mul(degrees_times_pi, kInverse180));
 }
 
