@@ -1,15 +1,30 @@
 #pragma once
 
+// Extended values and pairs of doubles, each way.
+
+#include "arith/double_double.hpp"
+#include "arith/extended.hpp"
+#include "arith/portable_from_pair.hpp"
+
+namespace walk {
+
+// A pair hi + lo rounded once to the extended precision: hi + lo is exact
+// in the extended format's addition, which rounds the exact sum once. The
+// integer-only type has that addition written for pairs, with the same
+// bits and without the general one's alignment (portable_from_pair.hpp).
+inline Extended extended_from_pair(DoubleDouble value) {
+#if defined(WALK_NATIVE_EXTENDED)
+    return extended_add(extended_from_double(value.hi), extended_from_double(value.lo));
+#else
+    return portable_from_pair(value.hi, value.lo);
+#endif
+}
+
 // An extended value as two doubles: high, the double nearest it, and the
 // rest, v - high. The rest is exact in extended precision and has at most
 // 11 significant bits, none below 2^-63 of v, so it is a double too, for
 // |v| of 2^-1011 or more (and for +0); and high + rest, added in extended
 // precision, is v again, with nothing to round. (-0 comes back as +0.)
-
-#include "arith/double_double.hpp"
-#include "arith/extended.hpp"
-
-namespace walk {
 
 inline DoubleDouble extended_as_pair(Extended value) {
     const double high = extended_to_double(value);

@@ -5,22 +5,13 @@
 // doubt. Only for source files compiled for every processor: to_extended is
 // an inline function with external linkage.
 
-#include "arith/portable_from_pair.hpp"
+#include "arith/extended_pair.hpp"
 #include "trig/cos_sin.hpp"
 
 namespace walk {
 
-// hi + lo is exact in the extended format's addition, which rounds the
-// exact sum once: the pair reaches 64 bits with a single rounding. The
-// integer-only type has that addition written for pairs, with the same
-// bits and without the general one's alignment.
-inline Extended to_extended(DoubleDouble value) {
-#if defined(WALK_NATIVE_EXTENDED)
-    return extended_add(extended_from_double(value.hi), extended_from_double(value.lo));
-#else
-    return portable_from_pair(value.hi, value.lo);
-#endif
-}
+// A cosine's or sine's pair rounded to the extended precision, once.
+inline Extended to_extended(DoubleDouble value) { return extended_from_pair(value); }
 
 inline CosSin rounded_cos_sin(const CosSinPair& pair) {
     return CosSin{to_extended(pair.cos), to_extended(pair.sin)};
