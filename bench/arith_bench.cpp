@@ -32,7 +32,7 @@
 namespace walk {
 namespace {
 
-constexpr int kSteps = 4096;
+constexpr std::size_t kSteps = 4096;
 
 struct BenchStep {
     std::int32_t heading;
@@ -45,7 +45,7 @@ const std::vector<BenchStep>& bench_steps() {
         std::uniform_int_distribution<std::int32_t> heading(INT32_MIN, INT32_MAX);
         std::uniform_int_distribution<std::int32_t> distance(-1000, 1000);
         std::vector<BenchStep> result;
-        for (int i = 0; i < kSteps; ++i) result.push_back(BenchStep{heading(rng), distance(rng)});
+        for (std::size_t i = 0; i < kSteps; ++i) result.push_back(BenchStep{heading(rng), distance(rng)});
         return result;
     }();
     return steps;
@@ -98,7 +98,7 @@ void walk_steps(benchmark::State& state) {
         benchmark::DoNotOptimize(x);
         benchmark::DoNotOptimize(y);
     }
-    state.SetItemsProcessed(state.iterations() * kSteps);
+    state.SetItemsProcessed(state.iterations() * static_cast<benchmark::IterationCount>(kSteps));
 }
 
 void BM_StepNative(benchmark::State& state) { walk_steps<NativeOps>(state); }
@@ -113,7 +113,7 @@ void cos_sin_calls(benchmark::State& state) {
             benchmark::DoNotOptimize(pair);
         }
     }
-    state.SetItemsProcessed(state.iterations() * kSteps);
+    state.SetItemsProcessed(state.iterations() * static_cast<benchmark::IterationCount>(kSteps));
 }
 
 // What the walk calls: the fused multiply-add build where the processor has it.
@@ -130,7 +130,7 @@ void BM_CosSinRounded(benchmark::State& state) {
             benchmark::DoNotOptimize(rounded);
         }
     }
-    state.SetItemsProcessed(state.iterations() * kSteps);
+    state.SetItemsProcessed(state.iterations() * static_cast<benchmark::IterationCount>(kSteps));
 }
 
 // The same angles all at once, on each path cos_sin_many can take: per
@@ -150,7 +150,7 @@ void BM_CosSinMany(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     force_cos_sin_lanes(CosSinLanes::best);
-    state.SetItemsProcessed(state.iterations() * kSteps);
+    state.SetItemsProcessed(state.iterations() * static_cast<benchmark::IterationCount>(kSteps));
 }
 
 #if defined(WALK_COS_SIN_AVX2_LANES)
@@ -172,7 +172,7 @@ void BM_CosSinPairsFourAvx2Fma(benchmark::State& state) {
         benchmark::DoNotOptimize(pairs.data());
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * kSteps);
+    state.SetItemsProcessed(state.iterations() * static_cast<benchmark::IterationCount>(kSteps));
 }
 BENCHMARK(BM_CosSinPairsFourAvx2Fma);
 #endif
@@ -188,7 +188,7 @@ void BM_CosSinGlibcLongDouble(benchmark::State& state) {
             benchmark::DoNotOptimize(s);
         }
     }
-    state.SetItemsProcessed(state.iterations() * kSteps);
+    state.SetItemsProcessed(state.iterations() * static_cast<benchmark::IterationCount>(kSteps));
 }
 
 // The products and chains of the bench steps, each way. The factors are
@@ -236,7 +236,7 @@ void chains(benchmark::State& state, RunBoth run_both) {
         benchmark::DoNotOptimize(x);
         benchmark::DoNotOptimize(y);
     }
-    state.SetItemsProcessed(state.iterations() * kSteps);
+    state.SetItemsProcessed(state.iterations() * static_cast<benchmark::IterationCount>(kSteps));
 }
 
 // The walk's step before the blocks: the sum stored as a double and loaded
@@ -244,7 +244,7 @@ void chains(benchmark::State& state, RunBoth run_both) {
 void BM_ChainNativeOld(benchmark::State& state) {
     const ChainInputs& in = chain_inputs();
     chains(state, [&in](double& x, double& y) {
-        for (int i = 0; i < kSteps; ++i) {
+        for (std::size_t i = 0; i < kSteps; ++i) {
             x = static_cast<double>(in.native_x[i].value + x);
             y = static_cast<double>(in.native_y[i].value + y);
         }
@@ -286,7 +286,7 @@ void BM_ChainNativeUnits(benchmark::State& state) {
 void BM_ChainPortableOld(benchmark::State& state) {
     const ChainInputs& in = chain_inputs();
     chains(state, [&in](double& x, double& y) {
-        for (int i = 0; i < kSteps; ++i) {
+        for (std::size_t i = 0; i < kSteps; ++i) {
             x = portable_to_double(portable_add(in.portable_x[i], portable_from_double(x)));
             y = portable_to_double(portable_add(in.portable_y[i], portable_from_double(y)));
         }
@@ -312,13 +312,13 @@ void products(benchmark::State& state, Make make) {
         benchmark::DoNotOptimize(out_y.data());
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * kSteps);
+    state.SetItemsProcessed(state.iterations() * static_cast<benchmark::IterationCount>(kSteps));
 }
 
 void BM_ProductsNative(benchmark::State& state) {
     const ChainInputs& in = chain_inputs();
     products<long double>(state, [&in](long double* x, long double* y) {
-        for (int i = 0; i < kSteps; ++i) {
+        for (std::size_t i = 0; i < kSteps; ++i) {
             x[i] = static_cast<long double>(in.distances[i]) * in.native_cos[i];
             y[i] = static_cast<long double>(in.distances[i]) * in.native_sin[i];
         }
@@ -328,7 +328,7 @@ void BM_ProductsNative(benchmark::State& state) {
 void BM_ProductsPortableOld(benchmark::State& state) {
     const ChainInputs& in = chain_inputs();
     products<PortableExtended>(state, [&in](PortableExtended* x, PortableExtended* y) {
-        for (int i = 0; i < kSteps; ++i) {
+        for (std::size_t i = 0; i < kSteps; ++i) {
             x[i] = portable_mul(portable_from_int32(in.distances[i]), in.portable_cos[i]);
             y[i] = portable_mul(portable_from_int32(in.distances[i]), in.portable_sin[i]);
         }
@@ -338,7 +338,7 @@ void BM_ProductsPortableOld(benchmark::State& state) {
 void BM_ProductsPortableNew(benchmark::State& state) {
     const ChainInputs& in = chain_inputs();
     products<PortableExtended>(state, [&in](PortableExtended* x, PortableExtended* y) {
-        for (int i = 0; i < kSteps; ++i) {
+        for (std::size_t i = 0; i < kSteps; ++i) {
             x[i] = portable_step_product(in.distances[i], in.portable_cos[i]);
             y[i] = portable_step_product(in.distances[i], in.portable_sin[i]);
         }
@@ -351,7 +351,7 @@ bool chains_agree() {
     const ChainInputs& in = chain_inputs();
     double old_x = 0, old_y = 0, new_x = 0, new_y = 0, portable_x = 0, portable_y = 0;
     for (int pass = 0; pass < 50; ++pass) {
-        for (int i = 0; i < kSteps; ++i) {
+        for (std::size_t i = 0; i < kSteps; ++i) {
             old_x = static_cast<double>(in.native_x[i].value + old_x);
             old_y = static_cast<double>(in.native_y[i].value + old_y);
         }
@@ -390,7 +390,7 @@ public:
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration) continue;
             nanoseconds_per_item[run.benchmark_name()] =
-                run.GetAdjustedCPUTime() / kSteps;  // CPU time, in ns: steadier on a shared machine
+                run.GetAdjustedCPUTime() / static_cast<double>(kSteps);  // CPU time, in ns: steadier on a shared machine
         }
     }
 };

@@ -45,10 +45,11 @@ CosSinPair cos_sin_double_double(double theta) {
 
 // Correctly rounded for every angle the walk forms from a heading: the pair
 // decides all but the few that rounding_in_doubt flags, and those come from
-// the table. (The two tests are joined without a branch between them.)
+// the table. (The two tests are joined without a branch between them, as
+// integers: a bitwise or of two bools would read like a mistaken ||.)
 CosSin cos_sin(double theta) {
     const CosSinPair pair = cos_sin_double_double(theta);
-    if (rounding_in_doubt(pair.cos) | rounding_in_doubt(pair.sin)) [[unlikely]] {
+    if ((int{rounding_in_doubt(pair.cos)} | int{rounding_in_doubt(pair.sin)}) != 0) [[unlikely]] {
         return hard_case_or_rounded(theta, pair);
     }
     return rounded_cos_sin(pair);
