@@ -107,7 +107,7 @@ TEST(PngImage, PixelsComeBackWithTheirColours) {
         ASSERT_EQ(palette.size(), 3u * (kRampColours + 1));
         for (int i = 0; i < kRampColours; ++i) {
             const Rgb colour = ramp_colour(i);
-            EXPECT_EQ(palette.substr(3 * (i + 1), 3),
+            EXPECT_EQ(palette.substr(3 * static_cast<std::size_t>(i + 1), 3),
                       std::string({static_cast<char>(colour.red), static_cast<char>(colour.green),
                                    static_cast<char>(colour.blue)}));
         }
