@@ -206,7 +206,7 @@ TEST(SvgDocument, TheEndLabelTellsTheTruth) {
 }
 
 TEST(SvgDocument, AWalkWithoutStepsHasNoScaleBarNorLegend) {
-    for (std::uint64_t steps : {0, 1}) {
+    for (std::uint64_t steps : {std::uint64_t{0}, std::uint64_t{1}}) {
         const DrawingFrame frame = frame_for(BoundingBox{});
         PathTrace trace(frame, steps);
         if (steps == 1) trace.add(Position{}, 1);
