@@ -49,9 +49,10 @@ nines() { head -c "$1" /dev/zero | tr '\0' '9'; }
 dir=$(mktemp -d "$work/case.XXXXXX")
 
 # The baseline is small, but it uses every fixed structure in full: walk's
-# cache of directions has a slot per heading modulo 2^15, filled only as
-# headings arrive, so 40000 steps that each turn by one degree touch them all.
-awk 'BEGIN { for (i = 0; i < 40000; i++) print "1,1"; print "0,0" }' >"$dir/019.dat"
+# cache of directions has a slot per heading modulo 2^16 on x87 (2^15 on the
+# integer-only arithmetic), filled only as headings arrive, so 70000 steps
+# that each turn by one degree touch them all.
+awk 'BEGIN { for (i = 0; i < 70000; i++) print "1,1"; print "0,0" }' >"$dir/019.dat"
 measure baseline "$dir"
 baseline_rss=$rss
 baseline_want=$(cat "$work/baseline.out")'\n'
