@@ -7,7 +7,6 @@
 #include "input/fast/chunk_masks.hpp"
 #include "input/fast/whole_chunk_records.hpp"
 #include "input/fast/wide_chunk_masks.hpp"
-#include "platform/processor.hpp"
 #include "trig/cos_sin_many.hpp"
 #include "walk/heading_angle.hpp"
 #include "walk/record_loop.hpp"
@@ -47,13 +46,18 @@ template <typename Classify>
 }  // namespace
 
 void read_block(StepReader& reader, StepBlock& block) {
+    switch (chunk_copy()) {
 #if defined(WALK_WHOLE_CHUNKS)
-    if (processor_features().whole_chunks) return read_block_whole(reader, block);
+    case ChunkCopy::whole:
+        return read_block_whole(reader, block);
 #endif
 #if defined(WALK_WIDE_CHUNKS)
-    if (processor_features().wide_chunks) return read_block_wide(reader, block);
+    case ChunkCopy::wide:
+        return read_block_wide(reader, block);
 #endif
-    read_block_classified(reader, block, ChunkClassifier{});
+    default:
+        return read_block_classified(reader, block, ChunkClassifier{});
+    }
 }
 
 std::int32_t find_headings(StepBlock& block, std::int32_t heading) {

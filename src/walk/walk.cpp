@@ -24,6 +24,7 @@ Position take_step(Position from, std::int32_t heading, std::int32_t distance) {
 namespace {
 
 std::atomic<WalkThreads> forced_threads{WalkThreads::by_machine};
+std::atomic<ChunkReading> forced_reading{ChunkReading::by_machine};
 
 // Takes steps until the terminator or a failure, which it leaves in `stop`
 // and answers true, or until it has read `limit` records.
@@ -162,6 +163,21 @@ template <typename Classify>
 
 void force_walk_threads(WalkThreads threads) { forced_threads.store(threads, std::memory_order_relaxed); }
 
+void force_chunk_reading(ChunkReading reading) { forced_reading.store(reading, std::memory_order_relaxed); }
+
+ChunkCopy chunk_copy() {
+    [[maybe_unused]] const ProcessorFeatures& features = processor_features();
+    [[maybe_unused]] const bool by_machine =
+        forced_reading.load(std::memory_order_relaxed) == ChunkReading::by_machine;
+#if defined(WALK_WHOLE_CHUNKS)
+    if (by_machine && features.whole_chunks) return ChunkCopy::whole;
+#endif
+#if defined(WALK_WIDE_CHUNKS)
+    if (features.wide_chunks) return ChunkCopy::wide;
+#endif
+    return ChunkCopy::everywhere;
+}
+
 WalkOutcome follow_steps_everywhere(StepReader& reader) {
     ExtendedPrecisionScope precision;
     return follow_steps_classified(reader, ChunkClassifier{});
@@ -169,13 +185,18 @@ WalkOutcome follow_steps_everywhere(StepReader& reader) {
 
 WalkOutcome follow_steps(StepReader& reader) {
     ExtendedPrecisionScope precision;
+    switch (chunk_copy()) {
 #if defined(WALK_WHOLE_CHUNKS)
-    if (processor_features().whole_chunks) return follow_steps_whole(reader);
+    case ChunkCopy::whole:
+        return follow_steps_whole(reader);
 #endif
 #if defined(WALK_WIDE_CHUNKS)
-    if (processor_features().wide_chunks) return follow_steps_wide(reader);
+    case ChunkCopy::wide:
+        return follow_steps_wide(reader);
 #endif
-    return follow_steps_everywhere(reader);
+    default:
+        return follow_steps_everywhere(reader);
+    }
 }
 
 }  // namespace walk

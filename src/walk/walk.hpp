@@ -80,8 +80,23 @@ enum class WalkThreads { by_machine, one, two, two_giving_way_often };
 void force_walk_threads(WalkThreads threads);
 
 // follow_steps as compiled for every processor of the target. follow_steps
-// takes a copy compiled for AVX2 and BMI2 where the processor has them;
-// this one lets the tests walk the other copy there too.
+// takes a copy compiled for AVX-512's byte permutes, or for AVX2 and BMI2,
+// where the processor has them; this one lets the tests walk the other
+// copy there too.
 WalkOutcome follow_steps_everywhere(StepReader& reader);
+
+// Which copy of the loop over records reads the text, in follow_steps and
+// in the blocks: by default the newest the processor runs (by_machine). For
+// tests, which must see each copy the processor can run: the AVX2 copy
+// (wide) where the processor has AVX2, even if it could run a newer one.
+enum class ChunkReading { by_machine, wide };
+
+// Sets which copy every later walk of the process reads with. For tests:
+// walk itself never calls it.
+void force_chunk_reading(ChunkReading reading);
+
+// The copy this processor reads with, as forced or by the machine.
+enum class ChunkCopy { whole, wide, everywhere };
+ChunkCopy chunk_copy();
 
 }  // namespace walk
