@@ -25,6 +25,9 @@ template <typename Classify>
         ++count;
     });
     block.count = count;
+#if !defined(WALK_NATIVE_EXTENDED)
+    block.products_made = false;  // until make_products_if_found makes them
+#endif
     block.end = end == RecordsEnd::limit        ? BlockEnd::more
                 : end == RecordsEnd::terminator ? BlockEnd::terminator
                                                 : BlockEnd::failure;
@@ -154,16 +157,17 @@ Position walk_block(const StepBlock& block, Position position) {
     }
     return Position{x, y};
 #else
-    // A stretch at a time: its products first, none of which waits for
-    // another, then the two chains over them (by whole units, which go
-    // fastest over many steps), kept within the processor's first-level
-    // cache.
     double x = position.x;
     double y = position.y;
+    // The worker made the products: only the chains are left.
     if (block.products_made) {
         run_two_chains(x, y, block.x_product, block.y_product, block.count);
         return Position{x, y};
     }
+    // Otherwise a stretch at a time: its products first, none of which
+    // waits for another, then the two chains over them (by whole units,
+    // which go fastest over many steps), kept within the processor's
+    // first-level cache.
     constexpr std::size_t kStretch = 256;
     StepProduct x_products[kStretch];
     StepProduct y_products[kStretch];

@@ -32,10 +32,11 @@ void look_up_directions(StepBlock& block, const DirectionCache* cache, bool& las
 
 // On the integer-only arithmetic, where a step's two products cost about
 // half what its two chains do: makes the block's products when the cache
-// held every direction, so that the thread that reads the block makes
-// them, and the walking thread runs only the chains. A block with
-// directions to compute leaves its products to walk_block. Does nothing on
-// x87, whose chains take each product straight from a register.
+// held every direction, so that on two threads the worker, which reads
+// the block, makes them, and the walking thread runs only the chains. A
+// block with directions to compute leaves its products to walk_block.
+// Does nothing on x87, whose chains take each product straight from a
+// register.
 void make_products_if_found(StepBlock& block);
 
 // Computes the missing directions of batch `batch` (0 to
@@ -46,9 +47,9 @@ void compute_direction_batch(StepBlock& block, std::size_t batch);
 // Teaches the cache the block's missing directions, once all are computed.
 void remember_missing_directions(const StepBlock& block, DirectionCache& cache);
 
-// Walks the block's records from `position`: the products and the two
-// chains of roundings, the one part of a walk that waits for the step
-// before it.
+// Walks the block's records from `position`: the products (unless
+// make_products_if_found made them) and the two chains of roundings, the
+// one part of a walk that waits for the step before it.
 Position walk_block(const StepBlock& block, Position position);
 
 }  // namespace walk

@@ -10,6 +10,9 @@
 //   4. walk      the products and the two chains of roundings, x and y,
 //                each step waiting for the one before. The products run
 //                beside the chains, in the units the chains leave idle.
+//                (On the integer-only arithmetic, the worker makes the
+//                products of a block whose directions were all found,
+//                after stage 2: there they cost about half the chains.)
 //
 // Which walks come here, and when, is follow_steps_classified's choice
 // (walk.cpp): those that keep missing the cache, after their first pieces.
@@ -136,7 +139,7 @@ struct GivingWay {
 };
 
 // A worker costs about a millisecond to start on the machine measured (a
-// thread, and the ring's 400 KiB of fresh pages), and pays for it only
+// thread, and the ring's few hundred KiB of fresh pages), and pays for it only
 // over a long walk: walks of int32's random headings ran faster on two
 // threads from about 128,000 records, walks of degrees' only from about
 // 500,000 (whole processes, best of 11 to 15 runs). So the first 64
@@ -234,14 +237,12 @@ bool take_one_earlier_batch(BlockRing& ring, std::size_t n) {
     return false;
 }
 
-// Stages 1 and 2 of a block, and on the integer-only arithmetic the
-// products of a block whose directions were all found.
+// Stages 1 and 2 of a block.
 void read_and_look_up(StepReader& reader, StepBlock& block, const DirectionCache* cache, std::int32_t& heading,
                       bool& last_turn_in_band) {
     read_block(reader, block);
     heading = find_headings(block, heading);
     look_up_directions(block, cache, last_turn_in_band);
-    make_products_if_found(block);
 }
 
 // The worker: fills the ring's blocks in turn until it has read the last,
@@ -270,6 +271,7 @@ void prepare_blocks(BlockRing& ring) {
         }
         if (n >= kRingBlocks && worker.cache != nullptr) remember_missing_directions(block, *worker.cache);
         read_and_look_up(*worker.reader, block, worker.cache, worker.heading, worker.last_turn_in_band);
+        make_products_if_found(block);
         signals.next_batch.store(0, std::memory_order_relaxed);
         signals.batches_done.store(0, std::memory_order_relaxed);
         signals.state.store(kBlockRead, std::memory_order_release);
