@@ -1,6 +1,9 @@
 #pragma once
 
-// Extended values and pairs of doubles, each way.
+// Extended values and pairs of doubles, each way. Only for source files
+// compiled for every processor: these are inline functions with external
+// linkage, and a copy compiled for a newer processor could be the one the
+// linker keeps for all.
 
 #include "arith/double_double.hpp"
 #include "arith/extended.hpp"
@@ -25,7 +28,6 @@ inline Extended extended_from_pair(DoubleDouble value) {
 // 11 significant bits, none below 2^-63 of v, so it is a double too, for
 // |v| of 2^-1011 or more (and for +0); and high + rest, added in extended
 // precision, is v again, with nothing to round. (-0 comes back as +0.)
-
 inline DoubleDouble extended_as_pair(Extended value) {
     const double high = extended_to_double(value);
 #if defined(WALK_NATIVE_EXTENDED)

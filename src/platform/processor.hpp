@@ -8,12 +8,12 @@
 // (usable_processors.hpp), and short sleeps that wake on time
 // (fine_sleeps.hpp). This room uses no other room.
 //
-// On x86-64 with GCC or Clang two pieces are compiled a second time for
-// newer processors and picked at run time, giving the same bits faster:
+// On x86-64 with GCC or Clang these pieces are compiled again for newer
+// processors and picked at run time, giving the same bits faster:
 // - the walk's loop, with chunks of text classified by AVX2 compares
-//   (WALK_WIDE_CHUNKS, compiled for WALK_WIDE_CHUNKS_TARGET), and once more
-//   for AVX-512 with byte permutes, which convert a chunk's short numbers
-//   all at once (WALK_WHOLE_CHUNKS, for WALK_WHOLE_CHUNKS_TARGET);
+//   (WALK_WIDE_CHUNKS, compiled for WALK_WIDE_CHUNKS_TARGET), and a third
+//   time for AVX-512 with byte permutes, which convert all of a chunk's
+//   numbers at once (WALK_WHOLE_CHUNKS, for WALK_WHOLE_CHUNKS_TARGET);
 // - the cosine and sine, with fused multiply-add (WALK_COS_SIN_FMA_VARIANT,
 //   which the build defines where it compiles that copy);
 // - the cosines and sines of many angles, in four AVX2 lanes with fused
@@ -41,9 +41,9 @@ namespace walk {
 struct ProcessorFeatures {
     bool wide_chunks = false;   // runs the WALK_WIDE_CHUNKS_TARGET copy
     bool whole_chunks = false;  // runs the WALK_WHOLE_CHUNKS_TARGET copy
-    bool fma = false;          // runs the fused multiply-add cosine and sine
-    bool avx2_fma = false;     // runs the four-lane cosines and sines (AVX2 and fma)
-    bool avx512_fma = false;   // runs the eight-lane ones (AVX-512 F and DQ, and fma)
+    bool fma = false;           // runs the fused multiply-add cosine and sine
+    bool avx2_fma = false;      // runs the four-lane cosines and sines (AVX2 and fma)
+    bool avx512_fma = false;    // runs the eight-lane ones (AVX-512 F and DQ, and fma)
 };
 
 // Asks the processor; processor_features() calls it once.

@@ -152,8 +152,8 @@ template <typename Classify>
 #endif
 
 #if defined(WALK_WHOLE_CHUNKS)
-// And for processors with AVX-512's byte permutes, which take a chunk's
-// short records all at once.
+// And for processors with AVX-512's byte permutes, which take all of a
+// chunk's records at once.
 [[WALK_WHOLE_CHUNKS_TARGET]] WalkOutcome follow_steps_whole(StepReader& reader) {
     return follow_steps_classified(reader, WholeChunkClassifier{});
 }

@@ -17,6 +17,8 @@ constexpr WholeBytes bytes_by(ByteAt byte_at) {
 
 }  // namespace
 
+static_assert(kShortDigits == 4, "the short slots below are four bytes");
+
 constinit const WholeChunkConstants kWholeChunkConstants = {
     bytes_by([](int i) { return i; }),
     bytes_by([](int i) { return i / 4; }),

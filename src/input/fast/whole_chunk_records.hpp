@@ -26,7 +26,8 @@
 namespace walk {
 
 // Chunks whose numbers all have at most this many digits, as in most walks,
-// take a quicker conversion.
+// take a quicker conversion, with a slot of this many bytes a number (the
+// constants below are laid out for it).
 inline constexpr int kShortDigits = 4;
 
 // The constants of the conversion, each 64 bytes. Defined in
@@ -130,9 +131,10 @@ extern const WholeChunkConstants kWholeChunkConstants;
     static_assert(2 * kMostChunkRecords == 32, "a chunk's numbers fill two vectors of sixteen");
     const WholeChunkConstants& c = kWholeChunkConstants;
     // The first digit and the end of each number offered, in order: the
-    // record's comma ends its distance and its line feed its turn. A
-    // number's start may have bits past the records offered; they come
-    // after, and are never read.
+    // record's comma ends its distance and its line feed its turn. The
+    // starts may go on past the numbers offered (a number may start after
+    // the last record offered); those come after, where `ends` is zero and
+    // `offered` masks them, so they gather no digit and fail no test.
     const __m512i places = whole_bytes(c.byte_places);
     const __m512i starts = _mm512_maskz_compress_epi8(records.digit_starts, places);
     const __m512i ends = _mm512_maskz_compress_epi8(records.separators, places);
@@ -171,6 +173,12 @@ struct WholeChunkClassifier {
         walk::take_whole_chunk(text, records, taken);
     }
 };
+
+// The loop takes a chunk's records at once from a classifier that offers
+// this member (record_loop.hpp); were its form to drift, every record would
+// quietly go one at a time.
+static_assert(requires(const WholeChunkClassifier& classify, const unsigned char* text, const ChunkRecords& records,
+                       StepRecord* taken) { classify.take_whole_chunk(text, records, taken); });
 
 }  // namespace walk
 

@@ -20,13 +20,16 @@ namespace {
 #if defined(WALK_WHOLE_CHUNKS)
 
 // The records the chunk's line feeds `offered` end, read off the text
-// character by character, each number modulo 2^32.
-std::vector<StepRecord> records_one_by_one(const std::string& chunk, std::uint64_t offered) {
+// character by character, each number modulo 2^32; `longest` is left as
+// the most digits of any of their numbers.
+std::vector<StepRecord> records_one_by_one(const std::string& chunk, std::uint64_t offered, int& longest) {
     std::vector<StepRecord> records;
     std::size_t at = 0;
+    longest = 0;
     auto value_of = [&](std::size_t from, std::size_t to) {
         bool negative = chunk[from] == '-';
         if (chunk[from] == '-' || chunk[from] == '+') ++from;
+        longest = std::max(longest, static_cast<int>(to - from));
         std::uint32_t magnitude = 0;
         for (std::size_t i = from; i < to; ++i) magnitude = magnitude * 10u + static_cast<std::uint32_t>(chunk[i] - '0');
         return static_cast<std::int32_t>(negative ? 0u - magnitude : magnitude);
@@ -40,19 +43,29 @@ std::vector<StepRecord> records_one_by_one(const std::string& chunk, std::uint64
     return records;
 }
 
+// What a chunk offered: how many records, and the most digits of any of
+// their numbers (more than kShortDigits takes the conversion of longer
+// numbers).
+struct Offered {
+    std::size_t records = 0;
+    int longest = 0;
+};
+
 // Takes the chunk's records with take_whole_chunk and holds them against
-// the plain reading. Answers how many the chunk offered.
-std::size_t check_chunk(const std::string& chunk, std::size_t keep, const std::string& label) {
+// the plain reading.
+Offered check_chunk(const std::string& chunk, std::size_t keep, const std::string& label) {
     const auto* text = reinterpret_cast<const unsigned char*>(chunk.data());
     ChunkRecords records = usual_records(classify_chunk_whole(text));
     if (keep < kMostChunkRecords) keep_first_records(records, keep);
-    const std::vector<StepRecord> expected = records_one_by_one(chunk, records.line_feeds);
+    Offered offered;
+    const std::vector<StepRecord> expected = records_one_by_one(chunk, records.line_feeds, offered.longest);
     StepRecord taken[kMostChunkRecords];
     take_whole_chunk(text, records, taken);
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(taken[i], expected[i]) << label << ", record " << i << ": " << chunk;
     }
-    return expected.size();
+    offered.records = expected.size();
+    return offered;
 }
 
 // A chunk of records, numbers of 1 to `most_digits` digits with signs now
@@ -113,7 +126,12 @@ TEST_F(WholeChunks, TakeTheRecordsOfChunksOfEveryShape) {
         std::string chunk = kChunks[c];
         chunk.resize(std::max(chunk.size(), kChunkReach), '7');
         for (std::size_t keep : {kMostChunkRecords, std::size_t{0}, std::size_t{1}, std::size_t{7}}) {
-            check_chunk(chunk, keep, "chunk " + std::to_string(c) + ", keep " + std::to_string(keep));
+            const Offered offered =
+                check_chunk(chunk, keep, "chunk " + std::to_string(c) + ", keep " + std::to_string(keep));
+            // Each chunk but the last offers records, or it would check nothing.
+            if (keep == kMostChunkRecords) {
+                EXPECT_EQ(offered.records == 0, c + 1 == kChunks.size()) << chunk;
+            }
         }
     }
 }
@@ -123,15 +141,21 @@ TEST_F(WholeChunks, TakeRandomChunksOfShortAndLongerNumbers) {
     // not), 10 (a turn of any 32-bit value) and 15 (the longest taken).
     const int kMostDigits[] = {4, 5, 10, 15};
     std::uint64_t state = 2026;
-    std::size_t records = 0;
+    std::size_t records_by_class[4] = {};
+    int with_longer_numbers = 0;
     for (int trial = 0; trial < 100000; ++trial) {
         const std::string chunk = random_records(state, kMostDigits[trial % 4]);
         const std::size_t keep = trial % 7 == 0 ? static_cast<std::size_t>(trial % 13) : kMostChunkRecords;
-        records += check_chunk(chunk, keep, "trial " + std::to_string(trial));
+        const Offered offered = check_chunk(chunk, keep, "trial " + std::to_string(trial));
+        records_by_class[trial % 4] += offered.records;
+        if (offered.records != 0 && offered.longest > kShortDigits) ++with_longer_numbers;
         if (HasFailure()) return;
     }
-    // Every random chunk offers records.
-    EXPECT_GT(records, 300000u);
+    // Every chunk starts with a record, so each class of 25,000 chunks
+    // offers more records than that (but for the few kept to none); and
+    // most chunks of the three longer classes take the longer conversion.
+    for (int c = 0; c < 4; ++c) EXPECT_GT(records_by_class[c], 24000u) << kMostDigits[c] << " digits";
+    EXPECT_GT(with_longer_numbers, 40000);
 }
 
 #else
