@@ -76,47 +76,48 @@ extern const WholeChunkConstants kWholeChunkConstants;
     return _mm512_maskz_permutexvar_epi8(~__mmask64{0}, places, table);
 }
 
-// The values of sixteen numbers, the k-th of `slots` (first_slots or
-// second_slots) in 32-bit lane k, from where each one's digits start and
-// end (one past its last digit) in the chunk: `starts` and `ends` hold them
-// byte by byte, number 0 first.
-[[WALK_WHOLE_CHUNKS_TARGET]] inline __m512i slot_values(__m512i text, __m512i starts, __m512i ends,
-                                                        const WholeBytes& slots) {
+// Every number's four-digit groups, in the 32-bit lanes of its slot, the
+// most significant first. Byte k of `slot_of` names the number whose slot
+// holds it, and byte k of `places_in_slot` its place from the slot's end
+// (-4 to -1 for slots of four bytes, -16 to -1 for slots of sixteen);
+// `starts` and `ends` hold where each number's digits start and end (one
+// past its last digit) in the chunk, byte by byte, number 0 first.
+[[WALK_WHOLE_CHUNKS_TARGET]] inline __m512i slot_groups(__m512i text, __m512i starts, __m512i ends, __m512i slot_of,
+                                                        const WholeBytes& places_in_slot) {
     const WholeChunkConstants& c = kWholeChunkConstants;
-    const __m512i slot_of = whole_bytes(slots);
     const __m512i slot_start = permute_bytes(slot_of, starts);
     const __m512i slot_end = permute_bytes(slot_of, ends);
-    // Byte j of a slot takes the text's byte end - 4 + j, and zero where
-    // that lies before the number's first digit (as signed bytes, since a
-    // number that ends before byte 4 gives places below zero).
-    const __m512i places = _mm512_add_epi8(slot_end, whole_bytes(c.places_in_slot));
+    // Byte j of a slot of n bytes takes the text's byte end - n + j, and
+    // zero where that lies before the number's first digit (as signed
+    // bytes, since a number that ends early in the chunk gives places
+    // below zero).
+    const __m512i places = _mm512_add_epi8(slot_end, whole_bytes(places_in_slot));
     const __mmask64 digits = _mm512_cmpge_epi8_mask(places, slot_start);
     const __m512i characters = _mm512_maskz_permutexvar_epi8(digits, places, text);
     const __m512i values = _mm512_maskz_sub_epi8(digits, characters, _mm512_set1_epi8('0'));
-    // The first of a slot's bytes is its thousands: pairs of bytes give
-    // 10 * thousands + hundreds and 10 * tens + ones, and pairs of those the
-    // number.
+    // Pairs of bytes give 10 * the first + the second, and pairs of those
+    // 100 * the first + the second: four digits in each 32-bit lane.
     const __m512i pairs = _mm512_maddubs_epi16(values, whole_bytes(c.tens_and_ones));
     return _mm512_madd_epi16(pairs, whole_bytes(c.hundreds_and_ones));
 }
 
+// The values of sixteen numbers of up to four digits, the k-th of `slots`
+// (first_slots or second_slots) in 32-bit lane k: a four-byte slot holds
+// one group.
+[[WALK_WHOLE_CHUNKS_TARGET]] inline __m512i slot_values(__m512i text, __m512i starts, __m512i ends,
+                                                        const WholeBytes& slots) {
+    return slot_groups(text, starts, ends, whole_bytes(slots), kWholeChunkConstants.places_in_slot);
+}
+
 // The values of numbers 4v to 4v + 3, of up to fifteen digits, in the
-// first four 32-bit lanes, modulo 2^32 (the value a record's number has). Each one's
-// digits go right-aligned into 16 bytes of their own, and become four
-// values of four digits each; their sum, weighted by 10^12, 10^8, 10^4
-// and 1 modulo 2^32, is the number's.
+// first four 32-bit lanes, modulo 2^32 (the value a record's number has).
+// Each has a slot of 16 bytes, four groups of four digits, whose sum,
+// weighted by 10^12, 10^8, 10^4 and 1 modulo 2^32, is the number's.
 [[WALK_WHOLE_CHUNKS_TARGET]] inline __m512i long_slot_values(__m512i text, __m512i starts, __m512i ends, int v) {
     const WholeChunkConstants& c = kWholeChunkConstants;
     const __m512i slot_of = _mm512_add_epi8(whole_bytes(c.long_slots), _mm512_set1_epi8(static_cast<char>(4 * v)));
-    const __m512i slot_start = permute_bytes(slot_of, starts);
-    const __m512i slot_end = permute_bytes(slot_of, ends);
-    const __m512i places = _mm512_add_epi8(slot_end, whole_bytes(c.places_in_long_slot));
-    const __mmask64 digits = _mm512_cmpge_epi8_mask(places, slot_start);
-    const __m512i characters = _mm512_maskz_permutexvar_epi8(digits, places, text);
-    const __m512i values = _mm512_maskz_sub_epi8(digits, characters, _mm512_set1_epi8('0'));
-    const __m512i pairs = _mm512_maddubs_epi16(values, whole_bytes(c.tens_and_ones));
-    const __m512i fours = _mm512_madd_epi16(pairs, whole_bytes(c.hundreds_and_ones));
-    __m512i sums = _mm512_mullo_epi32(fours, whole_bytes(c.powers_of_ten_thousand));
+    const __m512i groups = slot_groups(text, starts, ends, slot_of, c.places_in_long_slot);
+    __m512i sums = _mm512_mullo_epi32(groups, whole_bytes(c.powers_of_ten_thousand));
     sums = _mm512_add_epi32(sums, _mm512_bsrli_epi128(sums, 8));
     sums = _mm512_add_epi32(sums, _mm512_bsrli_epi128(sums, 4));
     return _mm512_maskz_compress_epi32(0x1111, sums);
