@@ -129,7 +129,8 @@ TEST(RecordLoop, AgreesOnTurnsOfAny32BitValue) {
     for (std::uint64_t seed = 0; seed < 40; ++seed) {
         std::string text;
         while (text.size() < 2000) {
-            std::string distance = std::to_string(1 + below(9999)).substr(0, 1 + below(4));
+            std::string distance =
+                std::to_string(1 + below(9999)).substr(0, static_cast<std::string::size_type>(1 + below(4)));
             std::string turn;
             const std::uint64_t digits = 1 + below(12);
             for (std::uint64_t i = 0; i < digits; ++i) turn += static_cast<char>('0' + below(10));

@@ -114,7 +114,8 @@ TEST(WalkCopies, AgreeWithThePlainWalkAcrossTheCachesStartAndTheBlocksEdges) {
                            2305, 4351, 4352, 4353, 5000, 8191, 8192, 8193, 10241, 12545};
     for (int count : kCounts) {
         for (const char* ending : kEndings) {
-            for (const std::string& records : {usual_records(count, count), scattered_records(count, count)}) {
+            for (const std::string& records :
+                 {usual_records(count, count), scattered_records(count, static_cast<std::uint64_t>(count))}) {
                 std::string text = records + ending;
                 ASSERT_EQ(difference_from_plain_walk(text), "")
                     << count << " records, then \"" << ending << "\"";
