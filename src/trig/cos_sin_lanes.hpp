@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "trig/cos_sin.hpp"
+#include "trig/cos_sin_many.hpp"
 
 namespace walk {
 
@@ -23,17 +24,22 @@ inline constexpr std::size_t kMostLaneAngles = 64;
 #if defined(WALK_COS_SIN_LANES)
 // Two lanes, SSE2, Dekker's products: the baseline build's bits.
 std::uint64_t cos_sin_pairs_sse2(const double* theta, std::size_t count, CosSinPair* pairs);
+// The same angles rounded and split (cos_sin_many_split): bit i is set
+// when angle i has its pair in doubt or its split undecided.
+std::uint64_t cos_sin_split_sse2(const double* theta, std::size_t count, SplitCosSin* out);
 #endif
 #if defined(WALK_COS_SIN_AVX2_LANES)
 // Four lanes, AVX2, fused multiply-add: the fused build's bits. Only where
 // processor_features().avx2_fma.
 std::uint64_t cos_sin_pairs_avx2_fma(const double* theta, std::size_t count, CosSinPair* pairs);
+std::uint64_t cos_sin_split_avx2_fma(const double* theta, std::size_t count, SplitCosSin* out);
 #endif
 
 #if defined(WALK_COS_SIN_AVX512_LANES)
 // Eight lanes, AVX-512, fused multiply-add: the fused build's bits. Only
 // where processor_features().avx512_fma.
 std::uint64_t cos_sin_pairs_avx512_fma(const double* theta, std::size_t count, CosSinPair* pairs);
+std::uint64_t cos_sin_split_avx512_fma(const double* theta, std::size_t count, SplitCosSin* out);
 #endif
 
 // Which evaluation cos_sin_many uses.

@@ -80,6 +80,41 @@ struct Avx512FmaLanes {
 
     static unsigned lanes_set(Mask mask) { return static_cast<unsigned>(_mm512_movepi64_mask((__m512i)mask)); }
 
+    // Eight directions, split, as eight records of SplitCosSin (24 bytes
+    // each): the rests as floats (exact), each pair of them in the middle
+    // eight bytes of its record; then three vectors of records, each a
+    // permute of two of the three columns and a masked permute of the third.
+    static void store_split(Double cos_high, Double cos_rest, Double sin_high, Double sin_rest, SplitCosSin* out) {
+        // (The masked and zero-extending forms: GCC 12 warns of the plain
+        // ones' undefined vectors.)
+        const __m256 cos_floats = _mm512_maskz_cvtpd_ps(0xFF, (__m512d)cos_rest);
+        const __m256 sin_floats = _mm512_maskz_cvtpd_ps(0xFF, (__m512d)sin_rest);
+        // The unpacks leave the rests of records 0 1 4 5 and 2 3 6 7.
+        typedef double Quarter __attribute__((vector_size(32)));
+        const auto low = (Quarter)_mm256_unpacklo_ps(cos_floats, sin_floats);
+        const auto high = (Quarter)_mm256_unpackhi_ps(cos_floats, sin_floats);
+        const __m512d rests = (__m512d)__builtin_shufflevector(low, high, 0, 1, 4, 5, 2, 3, 6, 7);
+        // Record r takes qwords 3r (cos_high: H), 3r + 1 (rests: R) and 3r + 2
+        // (sin_high: S): H0 R0 S0 H1 R1 S1 H2 R2, S2 H3 R3 S3 H4 R4 S4 H5,
+        // R5 S5 H6 R6 S6 H7 R7 S7. In the first permutes 0-7 pick from H and
+        // 8-15 from S; the masked ones put R's in.
+        const __m512i first_hs = _mm512_setr_epi64(0, 0, 8, 1, 0, 9, 2, 0);
+        const __m512i second_hs = _mm512_setr_epi64(10, 3, 0, 11, 4, 0, 12, 5);
+        const __m512i third_hs = _mm512_setr_epi64(0, 13, 6, 0, 14, 7, 0, 15);
+        const __m512i first_r = _mm512_setr_epi64(0, 0, 0, 0, 1, 0, 0, 2);
+        const __m512i second_r = _mm512_setr_epi64(0, 0, 3, 0, 0, 4, 0, 0);
+        const __m512i third_r = _mm512_setr_epi64(5, 0, 0, 6, 0, 0, 7, 0);
+        const __m512d h = (__m512d)cos_high;
+        const __m512d s = (__m512d)sin_high;
+        const __m512d first = _mm512_mask_permutexvar_pd(_mm512_permutex2var_pd(h, first_hs, s), 0b10010010, first_r, rests);
+        const __m512d second = _mm512_mask_permutexvar_pd(_mm512_permutex2var_pd(h, second_hs, s), 0b00100100, second_r, rests);
+        const __m512d third = _mm512_mask_permutexvar_pd(_mm512_permutex2var_pd(h, third_hs, s), 0b01001001, third_r, rests);
+        double* to = &out[0].cos_high;
+        _mm512_storeu_pd(to, first);
+        _mm512_storeu_pd(to + 8, second);
+        _mm512_storeu_pd(to + 16, third);
+    }
+
     static Double load(const double* from) { return (Double)_mm512_loadu_pd(from); }
 };
 
@@ -87,6 +122,10 @@ struct Avx512FmaLanes {
 
 std::uint64_t cos_sin_pairs_avx512_fma(const double* theta, std::size_t count, CosSinPair* pairs) {
     return cos_sin_pairs_in_lanes<Avx512FmaLanes>(theta, count, pairs);
+}
+
+std::uint64_t cos_sin_split_avx512_fma(const double* theta, std::size_t count, SplitCosSin* out) {
+    return cos_sin_split_in_lanes<Avx512FmaLanes>(theta, count, out);
 }
 
 }  // namespace walk

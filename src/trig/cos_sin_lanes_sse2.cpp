@@ -57,6 +57,16 @@ struct Sse2Lanes {
 
     static unsigned lanes_set(Mask mask) { return static_cast<unsigned>(_mm_movemask_pd((__m128d)mask)); }
 
+    // Two directions, split, as two records of SplitCosSin: the rests as
+    // floats (exact), each pair of them in the record's middle eight bytes.
+    static void store_split(Double cos_high, Double cos_rest, Double sin_high, Double sin_rest, SplitCosSin* out) {
+        const __m128d rests = _mm_castps_pd(_mm_unpacklo_ps(_mm_cvtpd_ps((__m128d)cos_rest), _mm_cvtpd_ps((__m128d)sin_rest)));
+        double* to = &out[0].cos_high;
+        _mm_storeu_pd(to, _mm_unpacklo_pd((__m128d)cos_high, rests));
+        _mm_storeu_pd(to + 2, _mm_shuffle_pd((__m128d)sin_high, (__m128d)cos_high, 0b10));
+        _mm_storeu_pd(to + 4, _mm_unpackhi_pd(rests, (__m128d)sin_high));
+    }
+
     static Double load(const double* from) { return (Double)_mm_loadu_pd(from); }
 };
 
@@ -64,6 +74,10 @@ struct Sse2Lanes {
 
 std::uint64_t cos_sin_pairs_sse2(const double* theta, std::size_t count, CosSinPair* pairs) {
     return cos_sin_pairs_in_lanes<Sse2Lanes>(theta, count, pairs);
+}
+
+std::uint64_t cos_sin_split_sse2(const double* theta, std::size_t count, SplitCosSin* out) {
+    return cos_sin_split_in_lanes<Sse2Lanes>(theta, count, out);
 }
 
 }  // namespace walk

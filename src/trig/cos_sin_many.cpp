@@ -18,9 +18,11 @@ namespace {
 std::atomic<CosSinLanes> forced_lanes{CosSinLanes::best};
 
 using PairsInLanes = std::uint64_t (*)(const double* theta, std::size_t count, CosSinPair* pairs);
+using SplitInLanes = std::uint64_t (*)(const double* theta, std::size_t count, SplitCosSin* out);
 
 struct LaneEvaluation {
     PairsInLanes pairs = nullptr;  // none: cos_sin for every angle
+    SplitInLanes split = nullptr;
     std::size_t width = 1;
 };
 
@@ -33,18 +35,18 @@ LaneEvaluation evaluation_for(CosSinLanes lanes) {
     }
 #if defined(WALK_COS_SIN_AVX512_LANES)
     if (lanes == CosSinLanes::eight_avx512_fma && processor_features().avx512_fma) {
-        return LaneEvaluation{cos_sin_pairs_avx512_fma, 8};
+        return LaneEvaluation{cos_sin_pairs_avx512_fma, cos_sin_split_avx512_fma, 8};
     }
 #endif
 #if defined(WALK_COS_SIN_AVX2_LANES)
     if (lanes == CosSinLanes::four_avx2_fma && processor_features().avx2_fma) {
-        return LaneEvaluation{cos_sin_pairs_avx2_fma, 4};
+        return LaneEvaluation{cos_sin_pairs_avx2_fma, cos_sin_split_avx2_fma, 4};
     }
 #endif
     // Dekker's products in the two SSE2 lanes, fused ones in cos_sin on the
     // same processor: two_prod is exact either way, so the pairs are the
     // same bits (cos_sin_variants.hpp).
-    if (lanes == CosSinLanes::two_sse2) return LaneEvaluation{cos_sin_pairs_sse2, 2};
+    if (lanes == CosSinLanes::two_sse2) return LaneEvaluation{cos_sin_pairs_sse2, cos_sin_split_sse2, 2};
 #else
     (void)lanes;
 #endif
@@ -107,6 +109,37 @@ void cos_sin_many_pairs(const double* theta, std::size_t count, CosSinPair* out)
         const bool in_doubt = rounding_in_doubt(pair.cos) || rounding_in_doubt(pair.sin);
         out[done] = in_doubt ? exact_pairs(hard_case_or_rounded(theta[done], pair)) : pair;
     }
+}
+
+namespace {
+
+// One angle as cos_sin gives it, split.
+SplitCosSin split_one(double theta) {
+    const CosSin direction = cos_sin(theta);
+    const DoubleDouble cos = extended_as_pair(direction.cos);
+    const DoubleDouble sin = extended_as_pair(direction.sin);
+    return SplitCosSin{cos.hi, static_cast<float>(cos.lo), static_cast<float>(sin.lo), sin.hi};
+}
+
+}  // namespace
+
+void cos_sin_many_split(const double* theta, std::size_t count, SplitCosSin* out) {
+    const LaneEvaluation evaluation = evaluation_for(forced_lanes.load(std::memory_order_relaxed));
+    std::size_t done = 0;
+    if (evaluation.split != nullptr) {
+        while (count - done >= evaluation.width) {
+            const std::size_t whole = (count - done) / evaluation.width * evaluation.width;
+            const std::size_t now = whole < kMostLaneAngles ? whole : kMostLaneAngles;
+            std::uint64_t in_doubt = evaluation.split(theta + done, now, out + done);
+            while (in_doubt != 0) {
+                const auto i = done + static_cast<std::size_t>(std::countr_zero(in_doubt));
+                out[i] = split_one(theta[i]);
+                in_doubt &= in_doubt - 1;
+            }
+            done += now;
+        }
+    }
+    for (; done < count; ++done) out[done] = split_one(theta[done]);
 }
 
 void cos_sin_many(const double* theta, std::size_t count, CosSin* out) {

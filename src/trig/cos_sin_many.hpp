@@ -20,4 +20,29 @@ void cos_sin_many(const double* theta, std::size_t count, CosSin* out);
 // it into doubles again would cost more than the lanes.
 void cos_sin_many_pairs(const double* theta, std::size_t count, CosSinPair* out);
 
+// A direction rounded to the extended precision, each value split as
+// extended_as_pair splits it (arith/extended_pair.hpp): the double nearest
+// it, and the rest. The rest has at most 11 significant bits and, for any
+// angle a heading makes, none below 2^-126 (every cosine and sine but +0 is
+// above 2^-63), so a float holds it exactly, and a direction takes 24
+// bytes. For a walk that keeps its directions as doubles: x87 loads an
+// 80-bit value slowly, a double or a float quickly.
+//
+// The two doubles lie apart: side by side, a compiler may move them out of
+// x87's two stores with one 16-byte load, which waits for both stores to
+// reach the cache (about 5 ns a direction, measured).
+struct SplitCosSin {
+    double cos_high;
+    float cos_rest;
+    float sin_rest;
+    double sin_high;
+};
+
+// cos_sin(theta[i]) split so, for i below count, into out[i]: rounded and
+// split in the lanes themselves, where rounding and splitting each pair on
+// its own would cost about a third of the lanes' time; the rare value the
+// lanes leave undecided is taken as cos_sin takes it. The arrays may not
+// overlap.
+void cos_sin_many_split(const double* theta, std::size_t count, SplitCosSin* out);
+
 }  // namespace walk

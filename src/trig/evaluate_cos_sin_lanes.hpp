@@ -19,6 +19,8 @@
 #include "trig/cos_sin_near_zero_lanes.hpp"
 #include "trig/double_double_lanes.hpp"
 #include "trig/rounding_in_doubt_lanes.hpp"
+#include "trig/rounded_split_lanes.hpp"
+#include "trig/cos_sin_many.hpp"
 
 namespace walk {
 namespace {
@@ -86,6 +88,22 @@ inline std::uint64_t cos_sin_pairs_in_lanes(const double* theta, std::size_t cou
         const CosSinLanes<Lanes> lanes = evaluate_cos_sin_lanes<Lanes>(Lanes::load(theta + first));
         in_doubt |= std::uint64_t{Lanes::lanes_set(lanes.in_doubt)} << first;
         Lanes::store_pairs(lanes.cos.hi, lanes.cos.lo, lanes.sin.hi, lanes.sin.lo, pairs + first);
+    }
+    return in_doubt;
+}
+
+// The same angles rounded and split (rounded_split_lanes.hpp) into out[0,
+// count); bit i of the result is set when angle i has its pair in doubt or
+// its split undecided.
+template <typename Lanes>
+inline std::uint64_t cos_sin_split_in_lanes(const double* theta, std::size_t count, SplitCosSin* out) {
+    std::uint64_t in_doubt = 0;
+    for (std::size_t first = 0; first < count; first += Lanes::kWidth) {
+        const CosSinLanes<Lanes> lanes = evaluate_cos_sin_lanes<Lanes>(Lanes::load(theta + first));
+        const RoundedSplitLanes<Lanes> cos = rounded_split_lanes<Lanes>(lanes.cos);
+        const RoundedSplitLanes<Lanes> sin = rounded_split_lanes<Lanes>(lanes.sin);
+        in_doubt |= std::uint64_t{Lanes::lanes_set(lanes.in_doubt | cos.in_doubt | sin.in_doubt)} << first;
+        Lanes::store_split(cos.high, cos.rest, sin.high, sin.rest, out + first);
     }
     return in_doubt;
 }

@@ -1,13 +1,16 @@
 // cos_sin_many against cos_sin, on every path this build and processor can
-// run (four AVX2 lanes, two SSE2 lanes, one angle at a time), forced through
+// run (eight AVX-512 lanes, four AVX2 lanes, two SSE2 lanes, one angle at a
+// time), forced through
 // the library's hook: the same bits at every heading of the table of hard
 // cases, at random headings, at the headings' edges, at doubles that take
 // every branch of the scalar code (tiny, below pi/4, next to a multiple of
 // pi/2, out of range, NaN) mixed in the same vectors, and for short and
-// misaligned arrays. Below cos_sin_many the lanes' pairs are held against
-// the scalar pairs of the same build (Dekker's or fused products) and their
-// doubt against rounding_in_doubt, so that a lane that only happens to
-// round the same still shows.
+// misaligned arrays; and cos_sin_many_split against cos_sin's values split
+// as the walk keeps them, on the same angles. Below cos_sin_many the lanes'
+// pairs are held against the scalar pairs of the same build (Dekker's or
+// fused products) and their doubt against rounding_in_doubt, so that a lane
+// that only happens to round the same still shows; the lanes' splits
+// against those pairs rounded and split, their doubt holding the pairs'.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +25,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "arith/extended_pair.hpp"
 #include "trig/cos_sin.hpp"
 #include "trig/cos_sin_lanes.hpp"
 #include "trig/cos_sin_many.hpp"
@@ -124,11 +128,27 @@ std::vector<double> doubles_of_every_kind() {
 }
 
 using PairsInLanes = std::uint64_t (*)(const double*, std::size_t, CosSinPair*);
+using SplitInLanes = std::uint64_t (*)(const double*, std::size_t, SplitCosSin*);
+
+// cos_sin's direction split as the walk keeps it: each value as the
+// double nearest it and the rest, a float.
+SplitCosSin split_of(const CosSin& direction) {
+    const DoubleDouble cos = extended_as_pair(direction.cos);
+    const DoubleDouble sin = extended_as_pair(direction.sin);
+    return SplitCosSin{cos.hi, static_cast<float>(cos.lo), static_cast<float>(sin.lo), sin.hi};
+}
+
+bool same_split(const SplitCosSin& a, const SplitCosSin& b) {
+    return same_bits(a.cos_high, b.cos_high) && same_bits(a.sin_high, b.sin_high) &&
+           std::memcmp(&a.cos_rest, &b.cos_rest, sizeof a.cos_rest) == 0 &&
+           std::memcmp(&a.sin_rest, &b.sin_rest, sizeof a.sin_rest) == 0;
+}
 
 struct Path {
     CosSinLanes lanes;
     std::string name;
     PairsInLanes pairs;                   // none for the scalar path
+    SplitInLanes split;
     CosSinPair (*scalar_pairs)(double);  // the scalar evaluation with the same products
     std::size_t width;
 };
@@ -139,16 +159,17 @@ std::vector<Path> every_path() {
     std::vector<Path> paths;
 #if defined(WALK_COS_SIN_AVX512_LANES)
     paths.push_back(Path{CosSinLanes::eight_avx512_fma, "EightAvx512Fma", cos_sin_pairs_avx512_fma,
-                         cos_sin_double_double_fma, 8});
+                         cos_sin_split_avx512_fma, cos_sin_double_double_fma, 8});
 #endif
 #if defined(WALK_COS_SIN_AVX2_LANES)
     paths.push_back(Path{CosSinLanes::four_avx2_fma, "FourAvx2Fma", cos_sin_pairs_avx2_fma,
-                         cos_sin_double_double_fma, 4});
+                         cos_sin_split_avx2_fma, cos_sin_double_double_fma, 4});
 #endif
 #if defined(WALK_COS_SIN_LANES)
-    paths.push_back(Path{CosSinLanes::two_sse2, "TwoSse2", cos_sin_pairs_sse2, cos_sin_double_double_baseline, 2});
+    paths.push_back(Path{CosSinLanes::two_sse2, "TwoSse2", cos_sin_pairs_sse2, cos_sin_split_sse2,
+                         cos_sin_double_double_baseline, 2});
 #endif
-    paths.push_back(Path{CosSinLanes::scalar, "Scalar", nullptr, nullptr, 1});
+    paths.push_back(Path{CosSinLanes::scalar, "Scalar", nullptr, nullptr, nullptr, 1});
     return paths;
 }
 
@@ -167,10 +188,21 @@ protected:
         if (path.pairs == nullptr) return 0;
         long in_doubt_count = 0;
         CosSinPair pairs[kMostLaneAngles];
+        SplitCosSin splits[kMostLaneAngles];
         const std::size_t whole = angles.size() / path.width * path.width;
         for (std::size_t first = 0; first < whole; first += kMostLaneAngles) {
             const std::size_t count = std::min(kMostLaneAngles, whole - first);
             const std::uint64_t in_doubt = path.pairs(&angles[first], count, pairs);
+            // The split's doubt holds the pair's, and a split it decides
+            // is the pair's own rounding, split.
+            const std::uint64_t split_in_doubt = path.split(&angles[first], count, splits);
+            EXPECT_EQ(split_in_doubt & in_doubt, in_doubt);
+            for (std::size_t i = 0; i < count; ++i) {
+                if ((split_in_doubt >> i & 1u) != 0) continue;
+                const CosSinPair want = path.scalar_pairs(angles[first + i]);
+                EXPECT_TRUE(same_split(splits[i], split_of(rounded_cos_sin(want))))
+                    << std::hexfloat << "split: theta " << angles[first + i];
+            }
             for (std::size_t i = 0; i < count; ++i) {
                 const double theta = angles[first + i];
                 const CosSinPair want = path.scalar_pairs(theta);
@@ -190,12 +222,27 @@ protected:
     static void expect_same_as_cos_sin(const std::vector<double>& angles) {
         std::vector<CosSin> many(angles.size());
         cos_sin_many(angles.data(), angles.size(), many.data());
+        std::vector<SplitCosSin> splits(angles.size());
+        cos_sin_many_split(angles.data(), angles.size(), splits.data());
         long differ = 0;
+        long splits_differ = 0;
         for (std::size_t i = 0; i < angles.size(); ++i) {
-            if (same_cos_sin(many[i], cos_sin(angles[i]))) continue;
-            if (++differ <= 10) ADD_FAILURE() << std::hexfloat << "theta " << angles[i] << " (index " << i << ")";
+            const CosSin want = cos_sin(angles[i]);
+            if (!same_cos_sin(many[i], want) && ++differ <= 10) {
+                ADD_FAILURE() << std::hexfloat << "theta " << angles[i] << " (index " << i << ")";
+            }
+            // NaN's split is NaN however it is made: for the angles out of
+            // range only the high parts' being NaN is the same.
+            const SplitCosSin want_split = split_of(want);
+            const bool same = std::isnan(want_split.cos_high)
+                                  ? std::isnan(splits[i].cos_high) && std::isnan(splits[i].sin_high)
+                                  : same_split(splits[i], want_split);
+            if (!same && ++splits_differ <= 10) {
+                ADD_FAILURE() << std::hexfloat << "split: theta " << angles[i] << " (index " << i << ")";
+            }
         }
         EXPECT_EQ(differ, 0) << "of " << angles.size() << " angles";
+        EXPECT_EQ(splits_differ, 0) << "of " << angles.size() << " angles, split";
     }
 };
 
@@ -244,8 +291,12 @@ TEST_P(CosSinManyTest, ShortAndMisalignedArrays) {
             std::vector<CosSinPair> pairs(angles.size());
             std::memset(static_cast<void*>(pairs.data()), 0xA5, pairs.size() * sizeof(CosSinPair));
             const std::vector<CosSinPair> untouched_pairs = pairs;
+            std::vector<SplitCosSin> splits(angles.size());
+            std::memset(static_cast<void*>(splits.data()), 0xA5, splits.size() * sizeof(SplitCosSin));
+            const std::vector<SplitCosSin> untouched_splits = splits;
             cos_sin_many(&angles[start], count, &out[start]);
             cos_sin_many_pairs(&angles[start], count, &pairs[start]);
+            cos_sin_many_split(&angles[start], count, &splits[start]);
             for (std::size_t i = 0; i < out.size(); ++i) {
                 const bool written = i >= start && i < start + count;
                 if (written) {
@@ -253,11 +304,15 @@ TEST_P(CosSinManyTest, ShortAndMisalignedArrays) {
                     EXPECT_TRUE(same_cos_sin(out[i], want)) << "start " << start << ", count " << count << ", index " << i;
                     EXPECT_TRUE(same_cos_sin(rounded_cos_sin(pairs[i]), want))
                         << "pairs: start " << start << ", count " << count << ", index " << i;
+                    EXPECT_TRUE(same_split(splits[i], split_of(want)))
+                        << "split: start " << start << ", count " << count << ", index " << i;
                 } else {
                     EXPECT_EQ(std::memcmp(&out[i], &untouched[i], sizeof(CosSin)), 0)
                         << "start " << start << ", count " << count << ": wrote index " << i;
                     EXPECT_EQ(std::memcmp(&pairs[i], &untouched_pairs[i], sizeof(CosSinPair)), 0)
                         << "pairs: start " << start << ", count " << count << ": wrote index " << i;
+                    EXPECT_EQ(std::memcmp(&splits[i], &untouched_splits[i], sizeof(SplitCosSin)), 0)
+                        << "split: start " << start << ", count " << count << ": wrote index " << i;
                 }
             }
         }
