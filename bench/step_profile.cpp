@@ -148,7 +148,7 @@ bool time_stages(const char* path, StageTimes& times) {
         walked = walk::walk_block(*block, walked);
         times.walk += nanoseconds_since(start);
         for (std::size_t i = 0; i < block->count; ++i) {
-            const walk::CosSin direction = walk::joined_direction(block->direction[i]);
+            const walk::CosSin direction = walk::joined_direction(block->directions[block->direction_at[i]]);
             x_products[i] = walk::step_product(block->distance[i], direction.cos);
             y_products[i] = walk::step_product(block->distance[i], direction.sin);
         }

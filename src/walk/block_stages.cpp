@@ -74,6 +74,7 @@ std::int32_t find_headings(StepBlock& block, std::int32_t heading) {
 void look_up_directions(StepBlock& block, const DirectionCache* cache, bool& last_turn_in_band_after) {
     constexpr std::size_t kLookAhead = 64;
     bool last_turn_in_band = last_turn_in_band_after;  // a local, kept in a register
+    std::size_t found = 0;
     std::size_t missing = 0;
     for (std::size_t i = 0; i < block.count; ++i) {
         // The headings are all known by now: the slots of the records some
@@ -94,10 +95,13 @@ void look_up_directions(StepBlock& block, const DirectionCache* cache, bool& las
         last_turn_in_band = turn_stays_in_cache_band(block.turn[i]);
         if (ask_cache) {
             if (const SplitDirection* cached = cached_direction(*cache, block.heading[i])) {
-                block.direction[i] = *cached;
+                block.directions[found] = *cached;
+                block.direction_at[i] = static_cast<std::uint16_t>(found++);
                 continue;
             }
         }
+        block.direction_at[i] = static_cast<std::uint16_t>(kBlockRecords + missing);
+        block.missing_angle[missing] = heading_to_radians(block.heading[i]);
         block.missing[missing++] = static_cast<std::uint32_t>(i) | (ask_cache ? kRememberMissing : 0u);
     }
     block.missing_count = missing;
@@ -109,27 +113,41 @@ void make_products_if_found([[maybe_unused]] StepBlock& block) {
     block.products_made = block.missing_count == 0;
     if (!block.products_made) return;
     for (std::size_t i = 0; i < block.count; ++i) {
-        const CosSin direction = joined_direction(block.direction[i]);
+        const CosSin direction = joined_direction(block.directions[block.direction_at[i]]);
         block.x_product[i] = step_product(block.distance[i], direction.cos);
         block.y_product[i] = step_product(block.distance[i], direction.sin);
     }
 #endif
 }
 
-void compute_direction_batch(StepBlock& block, std::size_t batch) {
+namespace {
+
+// The directions of `block`'s missing records first to first + count, into
+// their places from directions[kBlockRecords + first].
+void compute_missing_directions(StepBlock& block, std::size_t first, std::size_t count) {
+    SplitDirection* const out = &block.directions[kBlockRecords + first];
+#if defined(WALK_NATIVE_EXTENDED)
+    // Rounded and split in the lanes, as the cache keeps them.
+    cos_sin_many_split(&block.missing_angle[first], count, out);
+#else
+    CosSinPair pairs[kDirectionBatch];
+    for (std::size_t done = 0; done < count; done += kDirectionBatch) {
+        const std::size_t now = std::min(kDirectionBatch, count - done);
+        cos_sin_many_pairs(&block.missing_angle[first + done], now, pairs);
+        for (std::size_t j = 0; j < now; ++j) out[done + j] = split_direction(pairs[j]);
+    }
+#endif
+}
+
+std::size_t directions_in_batch(const StepBlock& block, std::size_t batch) {
     const std::size_t first = batch * kDirectionBatch;
-    const std::size_t count = std::min(kDirectionBatch, block.missing_count - first);
-    // Zeroed, though only the first `count` are read: the compiler cannot
-    // see that cos_sin_many_pairs reads no further.
-    double angles[kDirectionBatch] = {};
-    CosSinPair directions[kDirectionBatch];
-    for (std::size_t j = 0; j < count; ++j) {
-        angles[j] = heading_to_radians(block.heading[block.missing[first + j] & ~kRememberMissing]);
-    }
-    cos_sin_many_pairs(angles, count, directions);
-    for (std::size_t j = 0; j < count; ++j) {
-        block.direction[block.missing[first + j] & ~kRememberMissing] = split_direction(directions[j]);
-    }
+    return first < block.missing_count ? std::min(kDirectionBatch, block.missing_count - first) : 0;
+}
+
+}  // namespace
+
+void compute_direction_batch(StepBlock& block, std::size_t batch) {
+    compute_missing_directions(block, batch * kDirectionBatch, directions_in_batch(block, batch));
 }
 
 void remember_missing_directions(const StepBlock& block, DirectionCache& cache) {
@@ -137,51 +155,111 @@ void remember_missing_directions(const StepBlock& block, DirectionCache& cache) 
         const std::uint32_t entry = block.missing[j];
         if ((entry & kRememberMissing) == 0) continue;
         const std::size_t i = entry & ~kRememberMissing;
-        remember_split_direction(cache, block.heading[i], block.direction[i]);
+        remember_split_direction(cache, block.heading[i], block.directions[kBlockRecords + j]);
     }
 }
 
-Position walk_block(const StepBlock& block, Position position) {
 #if defined(WALK_NATIVE_EXTENDED)
-    // On x87 each step's two products go straight into its chains, held in
-    // registers: the processor makes the products of the steps ahead while
-    // the chains wait, as no product waits for a chain. Made ahead into
-    // arrays instead, each product would cost an 80-bit store and load,
-    // several cycles each: 9.8 ns a record in all, against 6.0 so.
-    double x = position.x;
-    double y = position.y;
-    for (std::size_t i = 0; i < block.count; ++i) {
-        const CosSin direction = joined_direction(block.direction[i]);
+
+namespace {
+
+// Records first to first + count, each step's two products straight into
+// its chains, held in registers: the processor makes the products of the
+// steps ahead while the chains wait, as no product waits for a chain. Made
+// ahead into arrays instead, each product would cost an 80-bit store and
+// load, several cycles each: 9.8 ns a record in all, against 6.0 so.
+[[gnu::always_inline]] inline void walk_records(const StepBlock& block, std::size_t first, std::size_t count,
+                                                double& x_at, double& y_at) {
+    double x = x_at;
+    double y = y_at;
+    for (std::size_t i = first; i < first + count; ++i) {
+        const CosSin direction = joined_direction(block.directions[block.direction_at[i]]);
         x = move_along(x, block.distance[i], direction.cos);
         y = move_along(y, block.distance[i], direction.sin);
     }
-    return Position{x, y};
-#else
-    double x = position.x;
-    double y = position.y;
-    // The worker made the products: only the chains are left.
-    if (block.products_made) {
-        run_two_chains(x, y, block.x_product, block.y_product, block.count);
-        return Position{x, y};
+    x_at = x;
+    y_at = y;
+}
+
+}  // namespace
+
+Position walk_block(const StepBlock& block, Position position) {
+    walk_records(block, 0, block.count, position.x, position.y);
+    return position;
+}
+
+Position walk_block_beside(const StepBlock& block, std::size_t first, std::size_t count, Position position,
+                           StepBlock* next, std::size_t batch) {
+    // The chains wait about 20 cycles a step for their roundings, and leave
+    // the vector units idle meanwhile: the lanes of the directions fill
+    // them, a few at a time between a few steps, so that the processor
+    // runs the two side by side. (A whole batch after a whole stretch would
+    // not overlap: the processor looks only a few hundred instructions
+    // ahead.)
+    constexpr std::size_t kStepsBetween = 8;
+    const std::size_t directions = next != nullptr ? directions_in_batch(*next, batch) : 0;
+    const std::size_t first_direction = batch * kDirectionBatch;
+    std::size_t done = 0;
+    for (std::size_t at = first; at < first + count; at += kStepsBetween) {
+        walk_records(block, at, std::min(kStepsBetween, first + count - at), position.x, position.y);
+        if (done < directions) {
+            const std::size_t now = std::min(kStepsBetween, directions - done);
+            compute_missing_directions(*next, first_direction + done, now);
+            done += now;
+        }
     }
-    // Otherwise a stretch at a time: its products first, none of which
-    // waits for another, then the two chains over them (by whole units,
-    // which go fastest over many steps), kept within the processor's
-    // first-level cache.
+    if (done < directions) compute_missing_directions(*next, first_direction + done, directions - done);
+    return position;
+}
+
+#else
+
+namespace {
+
+// Records first to first + count a stretch at a time: its products first,
+// none of which waits for another, then the two chains over them (by whole
+// units, which go fastest over many steps), kept within the processor's
+// first-level cache.
+void walk_records(const StepBlock& block, std::size_t first, std::size_t count, double& x, double& y) {
     constexpr std::size_t kStretch = 256;
     StepProduct x_products[kStretch];
     StepProduct y_products[kStretch];
-    for (std::size_t first = 0; first < block.count; first += kStretch) {
-        const std::size_t count = std::min(kStretch, block.count - first);
-        for (std::size_t j = 0; j < count; ++j) {
-            const CosSin direction = joined_direction(block.direction[first + j]);
-            x_products[j] = step_product(block.distance[first + j], direction.cos);
-            y_products[j] = step_product(block.distance[first + j], direction.sin);
+    for (std::size_t at = first; at < first + count; at += kStretch) {
+        const std::size_t now = std::min(kStretch, first + count - at);
+        for (std::size_t j = 0; j < now; ++j) {
+            const CosSin direction = joined_direction(block.directions[block.direction_at[at + j]]);
+            x_products[j] = step_product(block.distance[at + j], direction.cos);
+            y_products[j] = step_product(block.distance[at + j], direction.sin);
         }
-        run_two_chains(x, y, x_products, y_products, count);
+        run_two_chains(x, y, x_products, y_products, now);
     }
-    return Position{x, y};
-#endif
 }
+
+}  // namespace
+
+Position walk_block(const StepBlock& block, Position position) {
+    // The worker made the products: only the chains are left.
+    if (block.products_made) {
+        run_two_chains(position.x, position.y, block.x_product, block.y_product, block.count);
+        return position;
+    }
+    walk_records(block, 0, block.count, position.x, position.y);
+    return position;
+}
+
+Position walk_block_beside(const StepBlock& block, std::size_t first, std::size_t count, Position position,
+                           StepBlock* next, std::size_t batch) {
+    // The integer-only arithmetic's chains keep the integer units busy:
+    // nothing to fill beside them, and the batch goes first.
+    if (next != nullptr) compute_direction_batch(*next, batch);
+    if (block.products_made) {
+        run_two_chains(position.x, position.y, &block.x_product[first], &block.y_product[first], count);
+        return position;
+    }
+    walk_records(block, first, count, position.x, position.y);
+    return position;
+}
+
+#endif
 
 }  // namespace walk

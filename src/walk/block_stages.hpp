@@ -52,4 +52,11 @@ void remember_missing_directions(const StepBlock& block, DirectionCache& cache);
 // one part of a walk that waits for the step before it.
 Position walk_block(const StepBlock& block, Position position);
 
+// Walks the block's records first to first + count from `position`, as
+// walk_block does, and computes batch `batch` of `next`'s missing
+// directions beside them, where `next` is not null: on x87 the two run side
+// by side, in the units each leaves idle.
+Position walk_block_beside(const StepBlock& block, std::size_t first, std::size_t count, Position position,
+                           StepBlock* next, std::size_t batch);
+
 }  // namespace walk

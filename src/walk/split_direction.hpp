@@ -3,6 +3,7 @@
 #include "arith/extended.hpp"
 #include "arith/extended_pair.hpp"
 #include "trig/cos_sin.hpp"
+#include "trig/cos_sin_many.hpp"
 #include "trig/cos_sin_rounding.hpp"
 
 namespace walk {
@@ -10,7 +11,8 @@ namespace walk {
 #if defined(WALK_NATIVE_EXTENDED)
 
 // A direction as the cache keeps it: the cosine and the sine each as a
-// double and what remains of it. x87 loads an 80-bit value slowly (on the
+// double and what remains of it (trig's SplitCosSin, which the lanes make
+// straight from their pairs). x87 loads an 80-bit value slowly (on the
 // processor measured, about four cycles each, against one for a double),
 // and a cached walk loads two a step; two doubles and an addition cost less.
 //
@@ -22,16 +24,7 @@ namespace walk {
 // 2^-61 of a multiple of pi/2, so a cosine or sine is +0 (the sine of
 // heading 0) or larger than about 2^-62. So a direction takes 24 bytes,
 // and the cache's slots 32 with their tags, half a cache line.
-//
-// The two doubles lie apart: side by side, the compiler would move them
-// from x87's two stores with one 16-byte load, which waits for both stores
-// to reach the cache (about 5 ns a direction computed, measured).
-struct SplitDirection {
-    double cos_high;
-    float cos_rest;
-    float sin_rest;
-    double sin_high;
-};
+using SplitDirection = SplitCosSin;
 
 // The split of a value of 2^-86 or more, or +0.
 inline void split_extended(Extended value, double& high, float& rest) {

@@ -38,12 +38,18 @@ struct StepBlock {
     // Filled by find_headings: the heading each record walks along.
     std::int32_t heading[kBlockRecords];
 
-    // Filled by look_up_directions and then the batches: each record's
-    // cosine and sine, split as the cache keeps them, so that a hit is a
-    // plain copy. The indices of those the cache did not hold, each with
-    // kRememberMissing set when the cache should learn it.
-    SplitDirection direction[kBlockRecords];
+    // Filled by look_up_directions: the directions the cache held, copied
+    // in the order of their records, from directions[0]; the records the
+    // cache did not hold (`missing`, each index with kRememberMissing set
+    // when the cache should learn it) and their angles; and for each record
+    // where its direction is in `directions`. The batches fill the rest, the
+    // direction of missing[j] at directions[kBlockRecords + j]: the lanes
+    // write them in a row, and the walk finds every record's direction
+    // through one index, whichever way it came.
+    SplitDirection directions[2 * kBlockRecords];
+    std::uint16_t direction_at[kBlockRecords];
     std::uint32_t missing[kBlockRecords];
+    double missing_angle[kBlockRecords];
     std::size_t missing_count = 0;
 
 #if !defined(WALK_NATIVE_EXTENDED)
@@ -56,6 +62,8 @@ struct StepBlock {
 };
 
 inline constexpr std::uint32_t kRememberMissing = std::uint32_t{1} << 31;
+
+static_assert(2 * kBlockRecords - 1 <= UINT16_MAX, "direction_at reaches every direction");
 
 inline std::size_t direction_batch_count(const StepBlock& block) {
     return (block.missing_count + kDirectionBatch - 1) / kDirectionBatch;

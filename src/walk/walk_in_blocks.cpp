@@ -5,14 +5,20 @@
 //
 //   1. read      the records, a block of arrays from the reader's buffer,
 //                and their headings (a running sum of the turns);
-//   2. look up   the directions the cache holds; the rest are listed;
-//   3. compute   the listed directions, in batches of kDirectionBatch;
+//   2. look up   the directions the cache holds; the rest are listed,
+//                with their angles;
+//   3. compute   the listed directions, in batches of kDirectionBatch, in
+//                vector lanes;
 //   4. walk      the products and the two chains of roundings, x and y,
 //                each step waiting for the one before. The products run
-//                beside the chains, in the units the chains leave idle.
-//                (On the integer-only arithmetic, the worker makes the
-//                products of a block whose directions were all found,
-//                after stage 2: there they cost about half the chains.)
+//                beside the chains, in the units the chains leave idle,
+//                and so does stage 3 of the next block: while this thread
+//                walks block n, it computes a batch of block n+1 with
+//                every stretch of kDirectionBatch records (on x87 the two
+//                run side by side; walk_block_beside). (On the
+//                integer-only arithmetic, the worker makes the products of
+//                a block whose directions were all found, after stage 2:
+//                there they cost about half the chains.)
 //
 // Which walks come here, and when, is follow_steps_classified's choice
 // (walk.cpp): those that keep missing the cache, after their first pieces.
@@ -21,11 +27,13 @@
 // pays only over a long walk, see kGivingWayByClock), a worker runs stages 1
 // and 2 for block n+1 while this thread walks block n, through a ring of
 // kRingBlocks blocks, so memory stays flat whatever the walk's length. Stage
-// 3 is shared by need: this thread takes the batches of the block it is
-// about to walk, each claimed with one atomic add, and walks the block once
-// every batch is done; the worker reads on while it can, and only when the
-// ring is full, which means it is ahead, claims batches of the oldest blocks
-// it published instead of waiting. So whichever thread has less to do takes
+// 3 is shared by need, each batch claimed with one atomic add: this thread
+// takes the next block's batches beside the chains of the block it walks,
+// once the worker has published it, and then any batch still unclaimed of
+// the block it is about to walk, and walks that block once every batch is
+// done; the worker reads on while it can, and only when the ring is full,
+// which means it is ahead, claims batches of the oldest blocks it
+// published instead of waiting. So whichever thread has less to do takes
 // more of the directions. The worker waits for this thread only for a free
 // block; this thread waits for the worker to publish a block and to finish
 // the batches it took. The cache belongs to the worker alone: it teaches the
@@ -54,7 +62,8 @@
 // failed try), and then tries two threads again.
 //
 // On one thread (one usable processor, or no thread to be had) the same
-// stages run in turn, a block at a time.
+// stages run in turn, two blocks at a time: block n+1 is read and looked
+// up, and its directions computed beside the chains of block n.
 
 #include <atomic>
 #include <chrono>
@@ -204,14 +213,21 @@ Clock::duration wait_until(bool fine_sleeps, const std::atomic<std::uint32_t>& v
     return poll_until(fine_sleeps, [&value, wanted] { return value.load(std::memory_order_acquire) == wanted; });
 }
 
-// Claims the next batch of a published block and computes it; answers
-// false when every batch had been claimed. A block is freed only once all
-// its batches are done, so a batch claimed is never of a freed block.
-bool take_one_batch(StepBlock& block, BlockSignals& signals) {
+// Claims the next batch of a published block, into `batch`; answers false
+// when every batch had been claimed. A block is freed only once all its
+// batches are done, so a batch claimed is never of a freed block.
+bool claim_batch(const StepBlock& block, BlockSignals& signals, std::uint32_t& batch) {
     const auto batches = static_cast<std::uint32_t>(direction_batch_count(block));
     if (signals.next_batch.load(std::memory_order_relaxed) >= batches) return false;
-    const std::uint32_t batch = signals.next_batch.fetch_add(1, std::memory_order_relaxed);
-    if (batch >= batches) return false;
+    batch = signals.next_batch.fetch_add(1, std::memory_order_relaxed);
+    return batch < batches;
+}
+
+// Claims the next batch of a published block and computes it; answers
+// false when every batch had been claimed.
+bool take_one_batch(StepBlock& block, BlockSignals& signals) {
+    std::uint32_t batch = 0;
+    if (!claim_batch(block, signals, batch)) return false;
     compute_direction_batch(block, batch);
     signals.batches_done.fetch_add(1, std::memory_order_release);
     return true;
@@ -235,6 +251,29 @@ bool take_one_earlier_batch(BlockRing& ring, std::size_t n) {
         if (take_one_batch(ring.blocks[m % kRingBlocks], signals)) return true;
     }
     return false;
+}
+
+// Walks block n of the ring, its directions all done, and computes the
+// next block's batches beside its chains, a batch a stretch, while that
+// block has batches left unclaimed: it is published once the worker has
+// read it, which is usually long before.
+Position walk_beside_next_block(BlockRing& ring, std::size_t n, Position position) {
+    const StepBlock& block = ring.blocks[n % kRingBlocks];
+    BlockSignals& next_signals = ring.signals[(n + 1) % kRingBlocks];
+    StepBlock& next = ring.blocks[(n + 1) % kRingBlocks];
+    bool next_has_batches = true;
+    for (std::size_t first = 0; first < block.count; first += kDirectionBatch) {
+        const std::size_t count = std::min(kDirectionBatch, block.count - first);
+        std::uint32_t batch = 0;
+        StepBlock* beside = nullptr;
+        if (next_has_batches && next_signals.state.load(std::memory_order_acquire) == kBlockRead) {
+            next_has_batches = claim_batch(next, next_signals, batch);
+            if (next_has_batches) beside = &next;
+        }
+        position = walk_block_beside(block, first, count, position, beside, batch);
+        if (beside != nullptr) next_signals.batches_done.fetch_add(1, std::memory_order_release);
+    }
+    return position;
 }
 
 // Stages 1 and 2 of a block.
@@ -339,7 +378,7 @@ Stint walk_beside_worker(BlockRing& ring, Position& position, StepResult& stop, 
         take_direction_batches(block, signals);
         const auto batches = static_cast<std::uint32_t>(direction_batch_count(block));
         waited += wait_until(ring.fine_sleeps, signals.batches_done, batches);
-        position = walk_block(block, position);
+        position = walk_beside_next_block(ring, n, position);
         const BlockEnd end = block.end;
         const StepResult block_stop = block.stop;
         signals.state.store(kBlockFree, std::memory_order_release);
@@ -409,22 +448,38 @@ Stint walk_on_two_threads(BlockRing& ring, WalkProgress& progress, DirectionCach
     return stint;
 }
 
-// Walks on this thread alone, every stage in turn, to the end of the walk
-// or for `most_blocks` blocks. Answers true at the end of the walk.
-bool walk_on_one_thread(StepReader& reader, StepBlock& block, WalkProgress& progress, DirectionCache* cache,
-                        std::size_t most_blocks, StepResult& stop) {
-    for (std::size_t n = 0; n < most_blocks; ++n) {
-        read_and_look_up(reader, block, cache, progress.heading, progress.last_turn_in_band);
-        const std::size_t batches = direction_batch_count(block);
-        for (std::size_t batch = 0; batch < batches; ++batch) compute_direction_batch(block, batch);
-        if (cache != nullptr) remember_missing_directions(block, *cache);
-        progress.position = walk_block(block, progress.position);
-        if (block.end != BlockEnd::more) {
-            stop = block.stop;
+// Walks on this thread alone, to the end of the walk or for `most_blocks`
+// blocks, two blocks in turn: while it walks one, it computes the next
+// one's directions beside the chains, as with a worker. Answers true at the
+// end of the walk.
+bool walk_on_one_thread(StepReader& reader, StepBlock* const (&blocks)[2], WalkProgress& progress,
+                        DirectionCache* cache, std::size_t most_blocks, StepResult& stop) {
+    if (most_blocks == 0) return false;
+    StepBlock* walking = blocks[0];
+    StepBlock* next = blocks[1];
+    read_and_look_up(reader, *walking, cache, progress.heading, progress.last_turn_in_band);
+    for (std::size_t batch = 0; batch < direction_batch_count(*walking); ++batch) {
+        compute_direction_batch(*walking, batch);
+    }
+    for (std::size_t n = 1;; ++n) {
+        // Taught before the next block is looked up, which may meet the
+        // same headings.
+        if (cache != nullptr) remember_missing_directions(*walking, *cache);
+        if (walking->end != BlockEnd::more || n == most_blocks) {
+            progress.position = walk_block(*walking, progress.position);
+            if (walking->end == BlockEnd::more) return false;
+            stop = walking->stop;
             return true;
         }
+        read_and_look_up(reader, *next, cache, progress.heading, progress.last_turn_in_band);
+        // A full block has a stretch for every batch the next can have.
+        std::size_t batch = 0;
+        for (std::size_t first = 0; first < walking->count; first += kDirectionBatch, ++batch) {
+            progress.position = walk_block_beside(*walking, first, std::min(kDirectionBatch, walking->count - first),
+                                                  progress.position, next, batch);
+        }
+        std::swap(walking, next);
     }
-    return false;
 }
 
 inline constexpr std::size_t kEveryBlock = static_cast<std::size_t>(-1);
@@ -435,22 +490,27 @@ bool walk_in_blocks(StepReader& reader, WalkProgress& progress, DirectionCache* 
                     StepResult& stop) {
     std::unique_ptr<BlockRing> ring;
     if (threads != BlockThreads::one) ring.reset(new (std::nothrow) BlockRing);
-    std::unique_ptr<StepBlock> own_block;
-    StepBlock* alone = nullptr;
+    std::unique_ptr<StepBlock[]> own_blocks;
+    StepBlock* alone[2] = {nullptr, nullptr};
     if (ring) {
         ring->worker.reader = &reader;
-        alone = &ring->blocks[0];  // free whenever no worker runs
+        // Free whenever no worker runs.
+        alone[0] = &ring->blocks[0];
+        alone[1] = &ring->blocks[1];
     } else {
-        own_block.reset(new (std::nothrow) StepBlock);
-        alone = own_block.get();
+        own_blocks.reset(new (std::nothrow) StepBlock[2]);
+        if (own_blocks) {
+            alone[0] = &own_blocks[0];
+            alone[1] = &own_blocks[1];
+        }
     }
-    if (alone == nullptr) return false;
+    if (alone[0] == nullptr) return false;
     const GivingWay& rule = threads == BlockThreads::two_giving_way_often ? kGivingWayAlways
                             : threads == BlockThreads::two_from_the_start ? kGivingWayFromTheStart
                                                                           : kGivingWayByClock;
     bool worker_to_be_had = ring != nullptr;
     if (worker_to_be_had && rule.blocks_before_worker > 0 &&
-        walk_on_one_thread(reader, *alone, progress, cache, rule.blocks_before_worker, stop)) {
+        walk_on_one_thread(reader, alone, progress, cache, rule.blocks_before_worker, stop)) {
         return true;
     }
     std::size_t solo_blocks = rule.first_solo_blocks;
@@ -461,7 +521,7 @@ bool walk_in_blocks(StepReader& reader, WalkProgress& progress, DirectionCache* 
             worker_to_be_had = stint == Stint::gave_way;
         }
         const std::size_t most_blocks = worker_to_be_had ? solo_blocks : kEveryBlock;
-        if (walk_on_one_thread(reader, *alone, progress, cache, most_blocks, stop)) return true;
+        if (walk_on_one_thread(reader, alone, progress, cache, most_blocks, stop)) return true;
         solo_blocks = solo_blocks * 2 < rule.most_solo_blocks ? solo_blocks * 2 : rule.most_solo_blocks;
     }
 }
