@@ -72,10 +72,21 @@ std::int32_t find_headings(StepBlock& block, std::int32_t heading) {
 }
 
 void look_up_directions(StepBlock& block, const DirectionCache* cache, bool& last_turn_in_band_after) {
+    std::size_t missing = 0;
+    if (cache == nullptr) {
+        // Every direction is missing, and none is remembered.
+        for (std::size_t i = 0; i < block.count; ++i) {
+            block.direction_at[i] = static_cast<std::uint16_t>(kBlockRecords + i);
+            block.missing_angle[i] = heading_to_radians(block.heading[i]);
+            block.missing[i] = static_cast<std::uint32_t>(i);
+        }
+        block.missing_count = block.count;
+        if (block.count != 0) last_turn_in_band_after = turn_stays_in_cache_band(block.turn[block.count - 1]);
+        return;
+    }
     constexpr std::size_t kLookAhead = 64;
     bool last_turn_in_band = last_turn_in_band_after;  // a local, kept in a register
     std::size_t found = 0;
-    std::size_t missing = 0;
     for (std::size_t i = 0; i < block.count; ++i) {
         // The headings are all known by now: the slots of the records some
         // way ahead are fetched while this one is looked up. A walk that
@@ -85,24 +96,32 @@ void look_up_directions(StepBlock& block, const DirectionCache* cache, bool& las
         // Only for a record the cache will be asked about: a walk whose
         // turns leave the band asks for none, and fetching slots for it
         // would only crowd the caches.
-        if (cache != nullptr && i + kLookAhead < block.count &&
-            turn_stays_in_cache_band(block.turn[i + kLookAhead - 1])) {
+        if (i + kLookAhead < block.count && turn_stays_in_cache_band(block.turn[i + kLookAhead - 1])) {
             fetch_direction_slot(*cache, block.heading[i + kLookAhead]);
         }
         // As in the walk one record at a time: after a turn out of the
         // cache's band, the cache is neither asked nor taught.
-        const bool ask_cache = cache != nullptr && last_turn_in_band;
+        const bool ask_cache = last_turn_in_band;
         last_turn_in_band = turn_stays_in_cache_band(block.turn[i]);
-        if (ask_cache) {
-            if (const SplitDirection* cached = cached_direction(*cache, block.heading[i])) {
-                block.directions[found] = *cached;
-                block.direction_at[i] = static_cast<std::uint16_t>(found++);
-                continue;
-            }
-        }
-        block.direction_at[i] = static_cast<std::uint16_t>(kBlockRecords + missing);
-        block.missing_angle[missing] = heading_to_radians(block.heading[i]);
-        block.missing[missing++] = static_cast<std::uint32_t>(i) | (ask_cache ? kRememberMissing : 0u);
+        const std::int32_t heading = block.heading[i];
+        // Without a branch on whether the cache held it, which is as good
+        // as random on a walk that wanders (degrees: 62 % found): the
+        // slot's direction and the missing entry are both written, and the
+        // counts tell which one stays.
+        // A record the cache is not asked about reads slot 0 instead of
+        // its own: a walk whose turns leave the band would otherwise miss
+        // the processor's caches at every record (int32: 16.2 ns a record,
+        // 18.3 so).
+        const std::int32_t asked = ask_cache ? heading : 0;
+        const DirectionSlot& slot = direction_slot(*cache, asked);
+        const std::size_t held = static_cast<std::size_t>(ask_cache) & static_cast<std::size_t>(slot_holds(slot, heading));
+        block.directions[found] = slot.direction;
+        block.missing_angle[missing] = heading_to_radians(heading);
+        block.missing[missing] = static_cast<std::uint32_t>(i) | (ask_cache ? kRememberMissing : 0u);
+        const std::size_t missing_at = kBlockRecords + missing;
+        block.direction_at[i] = static_cast<std::uint16_t>(missing_at + held * (found - missing_at));
+        found += held;
+        missing += 1 - held;
     }
     block.missing_count = missing;
     last_turn_in_band_after = last_turn_in_band;

@@ -77,10 +77,17 @@ using DirectionCachePtr = std::unique_ptr<DirectionCache, DirectionCacheDeleter>
 // it: the cache only saves time, so a walk then computes every direction.
 DirectionCachePtr make_direction_cache();
 
+// The slot `heading` lives in, and whether it holds that heading's pair.
+inline const DirectionSlot& direction_slot(const DirectionCache& cache, std::int32_t heading) {
+    return cache.slots[direction_slot_index(heading)];
+}
+
+inline bool slot_holds(const DirectionSlot& slot, std::int32_t heading) { return slot.tag == direction_tag(heading); }
+
 // The remembered pair for `heading`, or nullptr.
 inline const SplitDirection* cached_direction(const DirectionCache& cache, std::int32_t heading) {
-    const DirectionSlot& slot = cache.slots[direction_slot_index(heading)];
-    return slot.tag == direction_tag(heading) ? &slot.direction : nullptr;
+    const DirectionSlot& slot = direction_slot(cache, heading);
+    return slot_holds(slot, heading) ? &slot.direction : nullptr;
 }
 
 // Asks the processor to bring the slot of `heading` into its nearer caches,
