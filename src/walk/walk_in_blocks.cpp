@@ -340,15 +340,36 @@ private:
     std::thread thread_;
 };
 
+// How long a block took on one thread, over the last stint alone: two
+// threads that walk no faster give way (see walk_beside_worker). Unknown
+// (the most) before any stint alone.
+struct SoloPace {
+    Clock::duration per_block = Clock::duration::max();
+};
+
 enum class Stint {
     finished,   // the walk is over; its stop is known
     gave_way,   // the worker stopped; the walk goes on from the progress
     no_thread,  // no worker could be started; nothing was read
 };
 
+// Whether two threads took the window's blocks in more than nine tenths of
+// the time one thread took for as many, alone. That happens without either
+// thread waiting: on a shared virtual machine, two processors that lie far
+// apart on the host (another cluster of cores, another die) pass each
+// cache line the two threads share in some 200 ns instead of 50, measured,
+// and the worker, which writes the lines this thread reads, then reads at
+// half its speed. Int32's walk took 11 to 12 ns a record on two processors
+// near each other, 19 to 21 far apart, and 16 on one.
+bool slower_than_alone(Clock::duration window, std::size_t blocks, const SoloPace& solo) {
+    if (solo.per_block == Clock::duration::max()) return false;
+    return window * 10 > solo.per_block * static_cast<Clock::rep>(blocks) * 9;
+}
+
 // Walks the worker's blocks, in order, until the last or until the worker
 // has stopped at this thread's asking.
-Stint walk_beside_worker(BlockRing& ring, Position& position, StepResult& stop, const GivingWay& rule) {
+Stint walk_beside_worker(BlockRing& ring, Position& position, StepResult& stop, const GivingWay& rule,
+                         const SoloPace& solo) {
     std::size_t window_blocks = 0;
     Clock::time_point window_start = Clock::now();
     Clock::duration waited{};
@@ -390,7 +411,8 @@ Stint walk_beside_worker(BlockRing& ring, Position& position, StepResult& stop, 
             const Clock::time_point now = Clock::now();
             const Clock::rep worker_waited = ring.worker_waits.ticks.load(std::memory_order_relaxed);
             const Clock::duration both_waited = waited + Clock::duration(worker_waited - worker_waited_before);
-            if (rule.every_window || both_waited > now - window_start) {
+            if (rule.every_window || both_waited > now - window_start ||
+                slower_than_alone(now - window_start, window_blocks, solo)) {
                 ring.stop.asked.store(1, std::memory_order_release);
                 asked = true;
             }
@@ -406,7 +428,7 @@ Stint walk_beside_worker(BlockRing& ring, Position& position, StepResult& stop, 
 // gives way, `progress` is where the worker stopped reading, and the cache
 // has learnt every block walked.
 Stint walk_on_two_threads(BlockRing& ring, WalkProgress& progress, DirectionCache* cache, const GivingWay& rule,
-                          StepResult& stop) {
+                          const SoloPace& solo, StepResult& stop) {
     for (BlockSignals& signals : ring.signals) {
         signals.state.store(kBlockFree, std::memory_order_relaxed);
         signals.next_batch.store(0, std::memory_order_relaxed);
@@ -428,7 +450,7 @@ Stint walk_on_two_threads(BlockRing& ring, WalkProgress& progress, DirectionCach
         WorkerThread worker(ring);
         if (!worker.started()) return Stint::no_thread;
         worker_start_count.fetch_add(1, std::memory_order_relaxed);
-        stint = walk_beside_worker(ring, progress.position, stop, rule);
+        stint = walk_beside_worker(ring, progress.position, stop, rule, solo);
     }
     // The worker has been joined: what it left is this thread's now.
     if (stint == Stint::gave_way) {
@@ -451,10 +473,11 @@ Stint walk_on_two_threads(BlockRing& ring, WalkProgress& progress, DirectionCach
 // Walks on this thread alone, to the end of the walk or for `most_blocks`
 // blocks, two blocks in turn: while it walks one, it computes the next
 // one's directions beside the chains, as with a worker. Answers true at the
-// end of the walk.
+// end of the walk; `solo` learns how long a block took.
 bool walk_on_one_thread(StepReader& reader, StepBlock* const (&blocks)[2], WalkProgress& progress,
-                        DirectionCache* cache, std::size_t most_blocks, StepResult& stop) {
+                        DirectionCache* cache, std::size_t most_blocks, SoloPace& solo, StepResult& stop) {
     if (most_blocks == 0) return false;
+    const Clock::time_point start = Clock::now();
     StepBlock* walking = blocks[0];
     StepBlock* next = blocks[1];
     read_and_look_up(reader, *walking, cache, progress.heading, progress.last_turn_in_band);
@@ -467,7 +490,10 @@ bool walk_on_one_thread(StepReader& reader, StepBlock* const (&blocks)[2], WalkP
         if (cache != nullptr) remember_missing_directions(*walking, *cache);
         if (walking->end != BlockEnd::more || n == most_blocks) {
             progress.position = walk_block(*walking, progress.position);
-            if (walking->end == BlockEnd::more) return false;
+            if (walking->end == BlockEnd::more) {
+                solo.per_block = (Clock::now() - start) / static_cast<Clock::rep>(n);
+                return false;
+            }
             stop = walking->stop;
             return true;
         }
@@ -509,19 +535,20 @@ bool walk_in_blocks(StepReader& reader, WalkProgress& progress, DirectionCache* 
                             : threads == BlockThreads::two_from_the_start ? kGivingWayFromTheStart
                                                                           : kGivingWayByClock;
     bool worker_to_be_had = ring != nullptr;
+    SoloPace solo;
     if (worker_to_be_had && rule.blocks_before_worker > 0 &&
-        walk_on_one_thread(reader, alone, progress, cache, rule.blocks_before_worker, stop)) {
+        walk_on_one_thread(reader, alone, progress, cache, rule.blocks_before_worker, solo, stop)) {
         return true;
     }
     std::size_t solo_blocks = rule.first_solo_blocks;
     for (;;) {
         if (worker_to_be_had) {
-            const Stint stint = walk_on_two_threads(*ring, progress, cache, rule, stop);
+            const Stint stint = walk_on_two_threads(*ring, progress, cache, rule, solo, stop);
             if (stint == Stint::finished) return true;
             worker_to_be_had = stint == Stint::gave_way;
         }
         const std::size_t most_blocks = worker_to_be_had ? solo_blocks : kEveryBlock;
-        if (walk_on_one_thread(reader, alone, progress, cache, most_blocks, stop)) return true;
+        if (walk_on_one_thread(reader, alone, progress, cache, most_blocks, solo, stop)) return true;
         solo_blocks = solo_blocks * 2 < rule.most_solo_blocks ? solo_blocks * 2 : rule.most_solo_blocks;
     }
 }
