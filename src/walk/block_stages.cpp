@@ -214,8 +214,11 @@ Position walk_block_beside(const StepBlock& block, std::size_t first, std::size_
     // them, a few at a time between a few steps, so that the processor
     // runs the two side by side. (A whole batch after a whole stretch would
     // not overlap: the processor looks only a few hundred instructions
-    // ahead.)
-    constexpr std::size_t kStepsBetween = 8;
+    // ahead.) Measured on int32's walk on one thread: with four AVX2 lanes
+    // 18.5 ns a record, against 19.6 a batch after a stretch; with the
+    // eight AVX-512 lanes, which keep the floating-point units busy
+    // themselves, and with two SSE2 lanes, the same either way.
+    constexpr std::size_t kStepsBetween = 16;
     const std::size_t directions = next != nullptr ? directions_in_batch(*next, batch) : 0;
     const std::size_t first_direction = batch * kDirectionBatch;
     std::size_t done = 0;
