@@ -110,7 +110,7 @@ for shape in right compass degrees int32; do
         -v bc="$base_cpu" -v wc="$walk_cpu" -v wr="$walk_rss" -v br="$base_rss" -v v="$verdict" 'BEGIN {
         printf "%-8s %6.1f %11.3f %9.4f %11.3g %10.0f %9d %9d %8.1fx %6.1fx%s\n",
             s, b / 1e6, bw, ww, n / ww, b / 1e6 / ww, wr, br, bw / ww, bc / wc, v }'
-    profile_line[$shape]="$("$profile" "$dir/019.dat") $base_wall $walk_wall"
+    profile_line[$shape]="$("$profile" "$dir/019.dat" "$reps") $base_wall $walk_wall"
     # walk-path on the same file: the CSV's last row must be walk's digits.
     read -r csv_wall csv_cpu csv_rss csv_status < <(best_run "$dir" /dev/null "$walk_path")
     read -r svg_wall svg_cpu svg_rss svg_status < <(best_run "$dir" "$dir/path.svg" "$walk_path" --svg)
@@ -173,7 +173,7 @@ printf '0,0\n' >"$start_dir/019.dat"
 read -r start_wall _ < <(best_run "$start_dir" "$work/start.out" "$walk")
 
 echo
-echo "== where walk's time goes, per record (in-process, one run each)"
+echo "== where walk's time goes, per record (in-process; the whole walks the least of $reps runs, the stages one run)"
 echo "   reader: the reading alone, through the walk's loop; hit: steps whose direction the cache held; cos_sin: one"
 echo "   cos_sin(heading_to_radians(h)) on the file's headings; walk: follow_steps in all, as the machine chooses."
 echo "   start-up: walk on a file of only 0,0 takes $start_wall s."

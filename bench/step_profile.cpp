@@ -25,11 +25,19 @@
 // plus a few ns of arithmetic, which predicts the effect of a faster
 // cos_sin without rerunning everything.
 //
-// usage: step_profile FILE
+// The whole walks (WALK_NS, ONE_THREAD_NS, TWO_THREADS_NS) are each the
+// least of RUNS runs (default 1), as bench/run.sh keeps the best of its
+// runs of a whole process: on a shared virtual machine a walk on two
+// threads takes from 8 to 20 ns a record from one run to the next, as its
+// two processors happen to lie near each other on the host or far apart.
+// HAND_OVERS is that of the least two-thread run.
+//
+// usage: step_profile FILE [RUNS]
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -179,11 +187,16 @@ double time_forced_walk(const char* path, walk::WalkThreads threads) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: step_profile FILE\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: step_profile FILE [RUNS]\n");
         return 2;
     }
     const char* path = argv[1];
+    const int runs = argc == 3 ? std::atoi(argv[2]) : 1;
+    if (runs < 1) {
+        std::fprintf(stderr, "step_profile: RUNS must be at least 1\n");
+        return 2;
+    }
 
     // 1. The reading alone; then, in a second pass, the cache's hits.
     std::uint64_t records = 0;
@@ -231,31 +244,41 @@ int main(int argc, char** argv) {
         if (walk::extended_to_double(sink) == 12345.0) std::puts("");  // keeps the loop
     }
 
-    // 3. The whole walk.
+    // 3. The whole walk, the least of `runs`.
     double walk_ns = 0;
-    {
+    for (int run = 0; run < runs; ++run) {
         walk::StepReader reader(path);
         if (!open_reader(reader, path)) return 1;
         auto start = Clock::now();
         walk::WalkOutcome outcome = walk::follow_steps(reader);
-        walk_ns = nanoseconds_since(start);
+        const double ns = nanoseconds_since(start);
         if (!outcome.completed()) {
             std::fprintf(stderr, "step_profile: %s: the walk did not complete\n", path);
             return 1;
         }
+        if (run == 0 || ns < walk_ns) walk_ns = ns;
     }
 
     // 4. The walk in blocks, stage by stage, and on one thread and two.
     walk::ExtendedPrecisionScope precision;
     StageTimes stages;
     if (!time_stages(path, stages)) return 1;
-    const double one_thread_ns = time_forced_walk(path, walk::WalkThreads::one);
-    const std::uint64_t hand_overs_before = walk::hand_overs_to_one_thread();
-    const double two_threads_ns = time_forced_walk(path, walk::WalkThreads::two);
-    const std::uint64_t hand_overs = walk::hand_overs_to_one_thread() - hand_overs_before;
-    if (one_thread_ns < 0 || two_threads_ns < 0) {
-        std::fprintf(stderr, "step_profile: %s: a walk in blocks did not complete\n", path);
-        return 1;
+    double one_thread_ns = -1;
+    double two_threads_ns = -1;
+    std::uint64_t hand_overs = 0;
+    for (int run = 0; run < runs; ++run) {
+        const double one = time_forced_walk(path, walk::WalkThreads::one);
+        const std::uint64_t hand_overs_before = walk::hand_overs_to_one_thread();
+        const double two = time_forced_walk(path, walk::WalkThreads::two);
+        if (one < 0 || two < 0) {
+            std::fprintf(stderr, "step_profile: %s: a walk in blocks did not complete\n", path);
+            return 1;
+        }
+        if (run == 0 || one < one_thread_ns) one_thread_ns = one;
+        if (run == 0 || two < two_threads_ns) {
+            two_threads_ns = two;
+            hand_overs = walk::hand_overs_to_one_thread() - hand_overs_before;
+        }
     }
 
     double per_record = records == 0 ? 1.0 : static_cast<double>(records);
