@@ -12,8 +12,11 @@
 // tools/find_cos_sin_hard_cases.cpp; cos_sin_rounding.hpp). cos_sin_many
 // (cos_sin_many.hpp) gives the same bits for many angles at once, the same
 // evaluation run in vector lanes (evaluate_cos_sin_lanes.hpp and the *_lanes
-// headers beside it): four with AVX2 and fused multiply-add, two with SSE2
-// (cos_sin_lanes.hpp). This room uses arith/ and platform/.
+// headers beside it): eight with AVX-512, four with AVX2, both with fused
+// multiply-add, two with SSE2 (cos_sin_lanes.hpp); and, for a walk that
+// keeps its directions as doubles, each value rounded to 64 bits and split
+// into a double and a float in the lanes themselves
+// (rounded_split_lanes.hpp). This room uses arith/ and platform/.
 
 #include "arith/double_double.hpp"
 #include "arith/extended.hpp"
