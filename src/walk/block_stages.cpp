@@ -107,14 +107,12 @@ void look_up_directions(StepBlock& block, const DirectionCache* cache, bool& las
         // Without a branch on whether the cache held it, which is as good
         // as random on a walk that wanders (degrees: 62 % found): the
         // slot's direction and the missing entry are both written, and the
-        // counts tell which one stays.
-        // A record the cache is not asked about reads slot 0 instead of
-        // its own: a walk whose turns leave the band would otherwise miss
-        // the processor's caches at every record (int32: 16.2 ns a record,
-        // 18.3 so).
-        const std::int32_t asked = ask_cache ? heading : 0;
-        const DirectionSlot& slot = direction_slot(*cache, asked);
-        const std::size_t held = static_cast<std::size_t>(ask_cache) & static_cast<std::size_t>(slot_holds(slot, heading));
+        // counts tell which one stays. A record the cache is not asked
+        // about reads slot 0 instead of its own: a walk whose turns leave
+        // the band would otherwise miss the processor's caches at every
+        // record (int32: 16.2 ns a record, 18.3 so).
+        const DirectionSlot& slot = direction_slot(*cache, ask_cache ? heading : 0);
+        const std::size_t held = std::size_t{ask_cache} & std::size_t{slot_holds(slot, heading)};
         block.directions[found] = slot.direction;
         block.missing_angle[missing] = heading_to_radians(heading);
         block.missing[missing] = static_cast<std::uint32_t>(i) | (ask_cache ? kRememberMissing : 0u);
