@@ -82,36 +82,28 @@ bool cos_sin_lanes_available(CosSinLanes lanes) {
 
 void force_cos_sin_lanes(CosSinLanes lanes) { forced_lanes.store(lanes, std::memory_order_relaxed); }
 
-// Whole vectors in the lanes, up to kMostLaneAngles at a time; the few
-// pairs in doubt are taken again through the table of hard cases, as
-// cos_sin takes them. The tail of fewer angles than the lanes hold, and
-// every angle where there are no lanes, goes as cos_sin goes.
-void cos_sin_many_pairs(const double* theta, std::size_t count, CosSinPair* out) {
-    const LaneEvaluation evaluation = evaluation_for(forced_lanes.load(std::memory_order_relaxed));
-    std::size_t done = 0;
-    if (evaluation.pairs != nullptr) {
-        while (count - done >= evaluation.width) {
-            const std::size_t whole = (count - done) / evaluation.width * evaluation.width;
-            const std::size_t now = whole < kMostLaneAngles ? whole : kMostLaneAngles;
-            std::uint64_t in_doubt = evaluation.pairs(theta + done, now, out + done);
-            while (in_doubt != 0) {
-                const auto i = done + static_cast<std::size_t>(std::countr_zero(in_doubt));
-                out[i] = exact_pairs(hard_case_or_rounded(theta[i], out[i]));
-                in_doubt &= in_doubt - 1;
-            }
-            done += now;
-        }
-    }
-    // The tail as cos_sin takes it, keeping its pair where that rounds as
-    // cos_sin's value does.
-    for (; done < count; ++done) {
-        const CosSinPair pair = cos_sin_double_double(theta[done]);
-        const bool in_doubt = rounding_in_doubt(pair.cos) || rounding_in_doubt(pair.sin);
-        out[done] = in_doubt ? exact_pairs(hard_case_or_rounded(theta[done], pair)) : pair;
-    }
-}
-
 namespace {
+
+// Whole vectors of the `count` angles through the lanes `width` wide:
+// `lanes(first, count)` evaluates angles first to first + count (up to
+// kMostLaneAngles at a time) and answers those it leaves in doubt, bit by
+// bit, and `again(i)` takes each of those as cos_sin does. Answers how many
+// angles it took: the rest are a tail shorter than the lanes.
+template <typename Lanes, typename Again>
+std::size_t through_the_lanes(std::size_t width, std::size_t count, Lanes lanes, Again again) {
+    std::size_t done = 0;
+    while (count - done >= width) {
+        const std::size_t whole = (count - done) / width * width;
+        const std::size_t now = whole < kMostLaneAngles ? whole : kMostLaneAngles;
+        std::uint64_t in_doubt = lanes(done, now);
+        while (in_doubt != 0) {
+            again(done + static_cast<std::size_t>(std::countr_zero(in_doubt)));
+            in_doubt &= in_doubt - 1;
+        }
+        done += now;
+    }
+    return done;
+}
 
 // One angle as cos_sin gives it, split.
 SplitCosSin split_one(double theta) {
@@ -123,21 +115,35 @@ SplitCosSin split_one(double theta) {
 
 }  // namespace
 
+// The few pairs in doubt are taken again through the table of hard cases,
+// as cos_sin takes them. The tail of fewer angles than the lanes hold, and
+// every angle where there are no lanes, goes as cos_sin goes.
+void cos_sin_many_pairs(const double* theta, std::size_t count, CosSinPair* out) {
+    const LaneEvaluation evaluation = evaluation_for(forced_lanes.load(std::memory_order_relaxed));
+    std::size_t done = 0;
+    if (evaluation.pairs != nullptr) {
+        done = through_the_lanes(
+            evaluation.width, count,
+            [&](std::size_t first, std::size_t now) { return evaluation.pairs(theta + first, now, out + first); },
+            [&](std::size_t i) { out[i] = exact_pairs(hard_case_or_rounded(theta[i], out[i])); });
+    }
+    // The tail as cos_sin takes it, keeping its pair where that rounds as
+    // cos_sin's value does.
+    for (; done < count; ++done) {
+        const CosSinPair pair = cos_sin_double_double(theta[done]);
+        const bool in_doubt = rounding_in_doubt(pair.cos) || rounding_in_doubt(pair.sin);
+        out[done] = in_doubt ? exact_pairs(hard_case_or_rounded(theta[done], pair)) : pair;
+    }
+}
+
 void cos_sin_many_split(const double* theta, std::size_t count, SplitCosSin* out) {
     const LaneEvaluation evaluation = evaluation_for(forced_lanes.load(std::memory_order_relaxed));
     std::size_t done = 0;
     if (evaluation.split != nullptr) {
-        while (count - done >= evaluation.width) {
-            const std::size_t whole = (count - done) / evaluation.width * evaluation.width;
-            const std::size_t now = whole < kMostLaneAngles ? whole : kMostLaneAngles;
-            std::uint64_t in_doubt = evaluation.split(theta + done, now, out + done);
-            while (in_doubt != 0) {
-                const auto i = done + static_cast<std::size_t>(std::countr_zero(in_doubt));
-                out[i] = split_one(theta[i]);
-                in_doubt &= in_doubt - 1;
-            }
-            done += now;
-        }
+        done = through_the_lanes(
+            evaluation.width, count,
+            [&](std::size_t first, std::size_t now) { return evaluation.split(theta + first, now, out + first); },
+            [&](std::size_t i) { out[i] = split_one(theta[i]); });
     }
     for (; done < count; ++done) out[done] = split_one(theta[done]);
 }
