@@ -310,7 +310,15 @@ void prepare_blocks(BlockRing& ring) {
         }
         if (n >= kRingBlocks && worker.cache != nullptr) remember_missing_directions(block, *worker.cache);
         read_and_look_up(*worker.reader, block, worker.cache, worker.heading, worker.last_turn_in_band);
-        make_products_if_found(block);
+        // The products, where the arithmetic makes them ahead, only when
+        // the worker would wait for its next block anyway: while it is
+        // behind, this thread makes them with its chains. (Always made
+        // here, they kept the worker behind on walks that find every
+        // direction: the integer-only walk of right angles took 15 to 19
+        // ns a record, this thread waiting a third of the time.)
+        if (ring.signals[(n + 1) % kRingBlocks].state.load(std::memory_order_acquire) != kBlockFree) {
+            make_products_if_found(block);
+        }
         signals.next_batch.store(0, std::memory_order_relaxed);
         signals.batches_done.store(0, std::memory_order_relaxed);
         signals.state.store(kBlockRead, std::memory_order_release);
