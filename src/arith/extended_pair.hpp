@@ -8,6 +8,7 @@
 #include "arith/double_double.hpp"
 #include "arith/extended.hpp"
 #include "arith/portable_from_pair.hpp"
+#include "arith/portable_from_split.hpp"
 
 namespace walk {
 
@@ -20,6 +21,17 @@ inline Extended extended_from_pair(DoubleDouble value) {
     return extended_add(extended_from_double(value.hi), extended_from_double(value.lo));
 #else
     return portable_from_pair(value.hi, value.lo);
+#endif
+}
+
+// The value extended_as_pair split, whole again: high + rest is exact in
+// the extended format. The integer-only type puts the two together without
+// a general addition (portable_from_split.hpp).
+inline Extended extended_from_split(double high, double rest) {
+#if defined(WALK_NATIVE_EXTENDED)
+    return extended_add(extended_from_double(high), extended_from_double(rest));
+#else
+    return portable_from_split(high, rest);
 #endif
 }
 

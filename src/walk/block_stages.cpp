@@ -165,11 +165,14 @@ void compute_missing_directions(StepBlock& block, std::size_t first, std::size_t
     // Rounded and split in the lanes, as the cache keeps them.
     cos_sin_many_split(&block.missing_angle[first], count, out);
 #else
-    CosSinPair pairs[kDirectionBatch];
+    // Rounded and split in the lanes too, and put together as the
+    // integer-only type without its general addition: int32's directions
+    // took 10.1 ns a record from the lanes' pairs, 9.5 so.
+    SplitCosSin splits[kDirectionBatch];
     for (std::size_t done = 0; done < count; done += kDirectionBatch) {
         const std::size_t now = std::min(kDirectionBatch, count - done);
-        cos_sin_many_pairs(&block.missing_angle[first + done], now, pairs);
-        for (std::size_t j = 0; j < now; ++j) out[done + j] = split_direction(pairs[j]);
+        cos_sin_many_split(&block.missing_angle[first + done], now, splits);
+        for (std::size_t j = 0; j < now; ++j) out[done + j] = split_direction(splits[j]);
     }
 #endif
 }

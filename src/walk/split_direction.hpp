@@ -68,6 +68,11 @@ inline SplitDirection split_direction(const CosSin& direction) { return SplitDir
 inline SplitDirection split_direction(const CosSinPair& pairs) {
     return SplitDirection{to_extended(pairs.cos), to_extended(pairs.sin)};
 }
+// The lanes' split direction (cos_sin_many_split), whole again.
+inline SplitDirection split_direction(const SplitCosSin& split) {
+    return SplitDirection{extended_from_split(split.cos_high, split.cos_rest),
+                          extended_from_split(split.sin_high, split.sin_rest)};
+}
 
 inline CosSin joined_direction(const SplitDirection& split) { return CosSin{split.cos, split.sin}; }
 

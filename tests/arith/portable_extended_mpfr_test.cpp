@@ -10,11 +10,13 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include "support/mpfr_support.hpp"
 #include "support/sample_size.hpp"
 #include "arith/portable_extended.hpp"
 #include "arith/portable_from_pair.hpp"
+#include "arith/portable_from_split.hpp"
 #include "arith/wide_multiply.hpp"
 
 namespace walk {
@@ -328,6 +330,68 @@ TEST(PortableFromPair, EqualsTheGeneralSumOnRandomPairs) {
                           ((rng() & 1u) != 0 ? -1.0 : 1.0);
         expect_pair_matches(hi, lo);
         if (HasFatalFailure()) return;
+    }
+}
+
+// A value split as extended_as_pair splits it on this type: the double
+// nearest it, and the rest.
+DoubleDouble split_of(PortableExtended value) {
+    const double high = portable_to_double(value);
+    return DoubleDouble{high, portable_to_double(portable_add(value, portable_from_double(-high)))};
+}
+
+bool same_extended(PortableExtended a, PortableExtended b) {
+    return a.significand == b.significand && a.exponent == b.exponent && a.negative == b.negative;
+}
+
+TEST(PortableFromSplit, PutsASplitValueBackWhole) {
+    // Values of every 64-bit significand's kind at the scales of cosines
+    // and sines and well beyond: random, just above and just below a power
+    // of two (where the rest falls below high's binade), half-way between
+    // two doubles on either side (the rest half an ulp), and the largest
+    // significand, whose nearest double is the next power of two.
+    std::mt19937_64 rng(20270102);
+    std::vector<PortableExtended> values;
+    for (int i = 0; i < testing_support::sample_size(200000); ++i) values.push_back(random_extended(rng, -130, 60));
+    for (int exponent : {-126, -63, -62, -1, 0, 40}) {
+        for (std::uint64_t significand :
+             {std::uint64_t{1} << 63, (std::uint64_t{1} << 63) + 1, (std::uint64_t{1} << 63) + 0x400,
+              (std::uint64_t{1} << 63) + 0x7FF, (std::uint64_t{1} << 63) + 0xC00, ~std::uint64_t{0},
+              ~std::uint64_t{0} - 0x3FF, ~std::uint64_t{0} - 0x400, 0xC000000000000400u, 0xC000000000000C00u}) {
+            for (bool negative : {false, true}) values.push_back(PortableExtended{significand, exponent - 63, negative});
+        }
+    }
+    for (const PortableExtended& value : values) {
+        const DoubleDouble split = split_of(value);
+        // The rest is a float, as the walk keeps it, for values of 2^-86 or
+        // more.
+        if (std::fabs(split.hi) >= 0x1p-86) {
+            ASSERT_EQ(static_cast<double>(static_cast<float>(split.lo)), split.lo) << std::hexfloat << split.hi;
+        }
+        const PortableExtended whole = portable_from_split(split.hi, split.lo);
+        ASSERT_TRUE(same_extended(whole, value))
+            << std::hexfloat << split.hi << " + " << split.lo << ": significand 0x" << std::hex << whole.significand
+            << " against 0x" << value.significand << std::dec << ", exponent " << whole.exponent << " against "
+            << value.exponent;
+    }
+}
+
+TEST(PortableFromSplit, TakesAnythingElseAsThePairsSum) {
+    // Rests that no split gives (an odd number of half units, more than
+    // half an ulp, far below the last place, as large as high) and highs of
+    // no split value (zero, subnormal, huge, infinite, NaN): the pair's sum
+    // rounded once, as portable_from_pair makes it.
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<DoubleDouble> pairs{
+        {1.0, 0x1p-64},      {1.0, 0x1.8p-63},    {1.0, 0x1p-52},     {1.0, -0x1p-52},   {1.0, 0x1p-80},
+        {1.0, 0.5},          {1.0, -0.75},        {-0.75, 0x1p-64},   {0x1p-62, 0x1p-130}, {0.0, 0.0},
+        {-0.0, 0.0},         {0x1p-1074, 0.0},    {0x1p-1022, 0x1p-1074}, {0x1p1000, 0x1p940}, {inf, 0.0},
+        {-inf, 0.0},         {nan, 0.0},          {1.0, nan},         {1.0, inf}};
+    for (const DoubleDouble& pair : pairs) {
+        const PortableExtended ours = portable_from_split(pair.hi, pair.lo);
+        const PortableExtended sum = portable_from_pair(pair.hi, pair.lo);
+        EXPECT_TRUE(same_extended(ours, sum)) << std::hexfloat << pair.hi << " + " << pair.lo;
     }
 }
 
