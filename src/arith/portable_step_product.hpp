@@ -24,9 +24,11 @@ inline PortableExtended portable_step_product(std::int32_t distance, PortableExt
         // sign of the other operand.
         return PortableExtended{0, 0, negative};
     }
-    const std::uint64_t magnitude =
-        distance < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(static_cast<std::int64_t>(distance))
-                     : static_cast<std::uint64_t>(distance);
+    // |distance| without a branch on its sign, which the compiler made of
+    // the plain choice: a heading's sign is as good as random, and the angle
+    // of int32's headings took 6.0 ns with the branch.
+    const std::uint64_t sign_mask = std::uint64_t{0} - static_cast<std::uint64_t>(distance < 0);
+    const std::uint64_t magnitude = (static_cast<std::uint64_t>(static_cast<std::int64_t>(distance)) ^ sign_mask) - sign_mask;
     // magnitude * significand = high * 2^32 + low, exactly; high < 2^63 + 2^31
     // cannot overflow, and high >= 2^31 as the significand's top bit is set.
     const std::uint64_t low_product = magnitude * (factor.significand & 0xFFFFFFFFu);
