@@ -148,6 +148,10 @@ void cos_sin_many_split(const double* theta, std::size_t count, SplitCosSin* out
     for (; done < count; ++done) out[done] = split_one(theta[done]);
 }
 
+bool cos_sin_many_in_lanes() {
+    return evaluation_for(forced_lanes.load(std::memory_order_relaxed)).split != nullptr;
+}
+
 void cos_sin_many(const double* theta, std::size_t count, CosSin* out) {
     CosSinPair pairs[kMostLaneAngles];
     for (std::size_t done = 0; done < count; done += kMostLaneAngles) {

@@ -45,4 +45,9 @@ struct SplitCosSin {
 // overlap.
 void cos_sin_many_split(const double* theta, std::size_t count, SplitCosSin* out);
 
+// Whether cos_sin_many and its kin run in vector lanes here (as forced, or
+// by the processor); where they do not, each angle goes as cos_sin goes,
+// and a caller that wants the values whole does better with the pairs.
+bool cos_sin_many_in_lanes();
+
 }  // namespace walk

@@ -165,14 +165,24 @@ void compute_missing_directions(StepBlock& block, std::size_t first, std::size_t
     // Rounded and split in the lanes, as the cache keeps them.
     cos_sin_many_split(&block.missing_angle[first], count, out);
 #else
-    // Rounded and split in the lanes too, and put together as the
-    // integer-only type without its general addition: int32's directions
-    // took 10.1 ns a record from the lanes' pairs, 9.5 so.
+    // Where there are lanes, rounded and split in them too, and put
+    // together as the integer-only type without its general addition:
+    // int32's directions took 10.1 ns a record from the lanes' pairs, 9.5
+    // so. Without lanes (every processor but x86), cos_sin's own pairs,
+    // each rounded once: a split would only be undone.
+    const bool split = cos_sin_many_in_lanes();
     SplitCosSin splits[kDirectionBatch];
+    CosSinPair pairs[kDirectionBatch];
     for (std::size_t done = 0; done < count; done += kDirectionBatch) {
         const std::size_t now = std::min(kDirectionBatch, count - done);
-        cos_sin_many_split(&block.missing_angle[first + done], now, splits);
-        for (std::size_t j = 0; j < now; ++j) out[done + j] = split_direction(splits[j]);
+        const double* const angles = &block.missing_angle[first + done];
+        if (split) {
+            cos_sin_many_split(angles, now, splits);
+            for (std::size_t j = 0; j < now; ++j) out[done + j] = split_direction(splits[j]);
+        } else {
+            cos_sin_many_pairs(angles, now, pairs);
+            for (std::size_t j = 0; j < now; ++j) out[done + j] = split_direction(pairs[j]);
+        }
     }
 #endif
 }

@@ -319,6 +319,9 @@ TEST_P(CosSinManyTest, ShortAndMisalignedArrays) {
     }
 }
 
+// A caller can tell whether the lanes run: with them forced on, or off.
+TEST_P(CosSinManyTest, SaysWhetherItRunsInLanes) { EXPECT_EQ(cos_sin_many_in_lanes(), GetParam().pairs != nullptr); }
+
 INSTANTIATE_TEST_SUITE_P(EveryPath, CosSinManyTest, ::testing::ValuesIn(every_path()),
                          [](const ::testing::TestParamInfo<Path>& info) { return info.param.name; });
 
