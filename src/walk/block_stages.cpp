@@ -132,7 +132,6 @@ void look_up_directions(StepBlock& block, const DirectionCache* cache, bool& las
         const DirectionSlot& slot = direction_slot(*cache, ask_cache ? heading : 0);
         const std::size_t held = std::size_t{ask_cache} & std::size_t{slot_holds(slot, heading)};
         block.directions[found] = slot.direction;
-        block.missing_angle[missing] = heading_to_radians(heading);
         block.missing[missing] = static_cast<std::uint32_t>(i) | (ask_cache ? kRememberMissing : 0u);
         const std::size_t missing_at = kBlockRecords + missing;
         block.direction_at[i] = static_cast<std::uint16_t>(missing_at + held * (found - missing_at));
@@ -141,6 +140,14 @@ void look_up_directions(StepBlock& block, const DirectionCache* cache, bool& las
     }
     block.missing_count = missing;
     last_turn_in_band_after = last_turn_in_band;
+    // The angles of the missing ones only, after: made in the loop above,
+    // without its branch, they would be made for every record, and on the
+    // integer-only arithmetic an angle costs some 4 ns (its walk of right
+    // angles, nearly all found: the lookups 6.1 ns a record so, 2.1 this
+    // way; on x87 the same either way for degrees).
+    for (std::size_t j = 0; j < missing; ++j) {
+        block.missing_angle[j] = heading_to_radians(block.heading[block.missing[j] & ~kRememberMissing]);
+    }
 }
 
 void make_products_if_found([[maybe_unused]] StepBlock& block) {
