@@ -192,9 +192,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const char* path = argv[1];
-    const int runs = argc == 3 ? std::atoi(argv[2]) : 1;
-    if (runs < 1) {
-        std::fprintf(stderr, "step_profile: RUNS must be at least 1\n");
+    char* runs_end = nullptr;
+    const long runs = argc == 3 ? std::strtol(argv[2], &runs_end, 10) : 1;
+    if (runs < 1 || runs > 1000 || (argc == 3 && *runs_end != '\0')) {
+        std::fprintf(stderr, "step_profile: RUNS must be a whole number from 1 to 1000\n");
         return 2;
     }
 
@@ -246,7 +247,7 @@ int main(int argc, char** argv) {
 
     // 3. The whole walk, the least of `runs`.
     double walk_ns = 0;
-    for (int run = 0; run < runs; ++run) {
+    for (long run = 0; run < runs; ++run) {
         walk::StepReader reader(path);
         if (!open_reader(reader, path)) return 1;
         auto start = Clock::now();
@@ -266,7 +267,7 @@ int main(int argc, char** argv) {
     double one_thread_ns = -1;
     double two_threads_ns = -1;
     std::uint64_t hand_overs = 0;
-    for (int run = 0; run < runs; ++run) {
+    for (long run = 0; run < runs; ++run) {
         const double one = time_forced_walk(path, walk::WalkThreads::one);
         const std::uint64_t hand_overs_before = walk::hand_overs_to_one_thread();
         const double two = time_forced_walk(path, walk::WalkThreads::two);

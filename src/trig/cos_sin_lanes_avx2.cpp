@@ -71,19 +71,19 @@ struct Avx2FmaLanes {
         const __m128 sin_floats = _mm256_cvtpd_ps((__m256d)sin_rest);
         const __m256d rests = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_castps_pd(_mm_unpacklo_ps(cos_floats, sin_floats))),
                                                    _mm_castps_pd(_mm_unpackhi_ps(cos_floats, sin_floats)), 1);
-        const __m256d high = (__m256d)cos_high;  // H: cos_high, R: rests, S: sin_high
-        const __m256d low = (__m256d)sin_high;
+        const __m256d h = (__m256d)cos_high;  // H: cos_high, R: rests, S: sin_high
+        const __m256d s = (__m256d)sin_high;
         // H0 R0 S0 H1
-        const __m256d first = _mm256_blend_pd(_mm256_blend_pd(_mm256_permute4x64_pd(high, 0b01000000),
+        const __m256d first = _mm256_blend_pd(_mm256_blend_pd(_mm256_permute4x64_pd(h, 0b01000000),
                                                               _mm256_permute4x64_pd(rests, 0b00000000), 0b0010),
-                                              _mm256_permute4x64_pd(low, 0b00000000), 0b0100);
+                                              _mm256_permute4x64_pd(s, 0b00000000), 0b0100);
         // R1 S1 H2 R2
         const __m256d second = _mm256_blend_pd(_mm256_blend_pd(_mm256_permute4x64_pd(rests, 0b10000001),
-                                                               _mm256_permute4x64_pd(low, 0b00000100), 0b0010),
-                                               _mm256_permute4x64_pd(high, 0b00100000), 0b0100);
+                                                               _mm256_permute4x64_pd(s, 0b00000100), 0b0010),
+                                               _mm256_permute4x64_pd(h, 0b00100000), 0b0100);
         // S2 H3 R3 S3
-        const __m256d third = _mm256_blend_pd(_mm256_blend_pd(_mm256_permute4x64_pd(low, 0b11000010),
-                                                              _mm256_permute4x64_pd(high, 0b00001100), 0b0010),
+        const __m256d third = _mm256_blend_pd(_mm256_blend_pd(_mm256_permute4x64_pd(s, 0b11000010),
+                                                              _mm256_permute4x64_pd(h, 0b00001100), 0b0010),
                                               _mm256_permute4x64_pd(rests, 0b00110000), 0b0100);
         double* to = &out[0].cos_high;
         _mm256_storeu_pd(to, first);

@@ -106,12 +106,7 @@ std::size_t through_the_lanes(std::size_t width, std::size_t count, Lanes lanes,
 }
 
 // One angle as cos_sin gives it, split.
-SplitCosSin split_one(double theta) {
-    const CosSin direction = cos_sin(theta);
-    const DoubleDouble cos = extended_as_pair(direction.cos);
-    const DoubleDouble sin = extended_as_pair(direction.sin);
-    return SplitCosSin{cos.hi, static_cast<float>(cos.lo), static_cast<float>(sin.lo), sin.hi};
-}
+SplitCosSin split_one(double theta) { return split_cos_sin(cos_sin(theta)); }
 
 }  // namespace
 

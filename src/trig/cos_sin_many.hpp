@@ -25,7 +25,8 @@ void cos_sin_many_pairs(const double* theta, std::size_t count, CosSinPair* out)
 // it, and the rest. The rest has at most 11 significant bits and, for any
 // angle a heading makes, none below 2^-126 (every cosine and sine but +0 is
 // above 2^-63), so a float holds it exactly, and a direction takes 24
-// bytes. For a walk that keeps its directions as doubles: x87 loads an
+// bytes. (For a value below 2^-86, which no heading's angle has, the rest
+// is rounded to a float.) For a walk that keeps its directions as doubles: x87 loads an
 // 80-bit value slowly, a double or a float quickly.
 //
 // The two doubles lie apart: side by side, a compiler may move them out of

@@ -7,6 +7,7 @@
 
 #include "arith/extended_pair.hpp"
 #include "trig/cos_sin.hpp"
+#include "trig/cos_sin_many.hpp"
 
 namespace walk {
 
@@ -15,6 +16,13 @@ inline Extended to_extended(DoubleDouble value) { return extended_from_pair(valu
 
 inline CosSin rounded_cos_sin(const CosSinPair& pair) {
     return CosSin{to_extended(pair.cos), to_extended(pair.sin)};
+}
+
+// A direction split as cos_sin_many_split gives it (cos_sin_many.hpp).
+inline SplitCosSin split_cos_sin(const CosSin& direction) {
+    const DoubleDouble cos = extended_as_pair(direction.cos);
+    const DoubleDouble sin = extended_as_pair(direction.sin);
+    return SplitCosSin{cos.hi, static_cast<float>(cos.lo), static_cast<float>(sin.lo), sin.hi};
 }
 
 // For a pair whose cosine or sine rounding_in_doubt flags: the correctly

@@ -40,8 +40,9 @@ struct RoundedSplitLanes {
 // Then v rounded to a double is s itself, and the rest is e', unless |e'|
 // is exactly half s's ulp, a tie that the double's own last bit decides
 // (the double rounding of x87's store): those lanes are left in doubt, as
-// are zeros, tiny values, infinities and NaN, which no walk's cosine or
-// sine in the lanes is but 0.
+// are zeros, values below 2^-960 (where the shifter would leave the
+// normal doubles), infinities and NaN, which no walk's cosine or sine in
+// the lanes is but 0.
 template <typename Lanes>
 inline RoundedSplitLanes<Lanes> rounded_split_lanes(PairLanes<Lanes> pair) {
     using Bits = typename Lanes::Bits;

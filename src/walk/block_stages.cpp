@@ -128,7 +128,8 @@ void look_up_directions(StepBlock& block, const DirectionCache* cache, bool& las
         // counts tell which one stays. A record the cache is not asked
         // about reads slot 0 instead of its own: a walk whose turns leave
         // the band would otherwise miss the processor's caches at every
-        // record (int32: 16.2 ns a record, 18.3 so).
+        // record (int32's walk: 18.3 ns a record reading its own slots,
+        // 16.2 reading slot 0).
         const DirectionSlot& slot = direction_slot(*cache, ask_cache ? heading : 0);
         const std::size_t held = std::size_t{ask_cache} & std::size_t{slot_holds(slot, heading)};
         block.directions[found] = slot.direction;

@@ -26,28 +26,8 @@ namespace walk {
 // and the cache's slots 32 with their tags, half a cache line.
 using SplitDirection = SplitCosSin;
 
-// The split of a value of 2^-86 or more, or +0.
-inline void split_extended(Extended value, double& high, float& rest) {
-    const DoubleDouble pair = extended_as_pair(value);
-    high = pair.hi;
-    rest = static_cast<float>(pair.lo);
-}
-
-inline SplitDirection split_direction(const CosSin& direction) {
-    SplitDirection split;
-    split_extended(direction.cos, split.cos_high, split.cos_rest);
-    split_extended(direction.sin, split.sin_high, split.sin_rest);
-    return split;
-}
-
-// The direction the pairs round to (to_extended), split: straight from the
-// pairs, each rounded value held in a register on its way to the split.
-// Through memory as extended values, a direction would cost x87's 80-bit
-// stores and loads, several cycles each: about 5 ns a direction more,
-// measured on a walk of random headings.
-inline SplitDirection split_direction(const CosSinPair& pairs) {
-    return split_direction(CosSin{to_extended(pairs.cos), to_extended(pairs.sin)});
-}
+// The split of a direction whose values are 2^-86 or more, or +0.
+inline SplitDirection split_direction(const CosSin& direction) { return split_cos_sin(direction); }
 
 inline CosSin joined_direction(const SplitDirection& split) {
     return CosSin{extended_add(extended_from_double(split.cos_high), extended_from_double(split.cos_rest)),

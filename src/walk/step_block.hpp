@@ -38,14 +38,13 @@ struct StepBlock {
     // Filled by find_headings: the heading each record walks along.
     std::int32_t heading[kBlockRecords];
 
-    // Filled by look_up_directions: the directions the cache held, copied
-    // in the order of their records, from directions[0]; the records the
-    // cache did not hold (`missing`, each index with kRememberMissing set
-    // when the cache should learn it) and their angles; and for each record
-    // where its direction is in `directions`. The batches fill the rest, the
-    // direction of missing[j] at directions[kBlockRecords + j]: the lanes
-    // write them in a row, and the walk finds every record's direction
-    // through one index, whichever way it came.
+    // Each record's direction is directions[direction_at[i]]: the ones the
+    // cache held from directions[0], copied there by look_up_directions in
+    // the order of their records, and the computed ones from
+    // directions[kBlockRecords], that of missing[j] at kBlockRecords + j,
+    // written in a row by the lanes of the batches. look_up_directions also
+    // lists the records the cache did not hold (`missing`, each index with
+    // kRememberMissing set when the cache should learn it) and their angles.
     SplitDirection directions[2 * kBlockRecords];
     std::uint16_t direction_at[kBlockRecords];
     std::uint32_t missing[kBlockRecords];

@@ -17,8 +17,9 @@
 //                every stretch of kDirectionBatch records (on x87 the two
 //                run side by side; walk_block_beside). (On the
 //                integer-only arithmetic, the worker makes the products of
-//                a block whose directions were all found, after stage 2:
-//                there they cost about half the chains.)
+//                a block whose directions were all found, after stage 2,
+//                when it would otherwise wait for its next block: there
+//                they cost about half the chains.)
 //
 // Which walks come here, and when, is follow_steps_classified's choice
 // (walk.cpp): those that keep missing the cache, after their first pieces.
@@ -59,7 +60,13 @@
 // is not taken for a busy machine. The worker stops at the next block it
 // would read; this thread walks the blocks published before that, and
 // then goes on alone, a block at a time, for a while (longer after each
-// failed try), and then tries two threads again.
+// failed try), and then tries two threads again. The same happens when the
+// two threads, waiting or not, take more than nine tenths of the time one
+// thread took for as many blocks in its last stint alone
+// (slower_than_alone): on processors far apart on a shared host. That
+// pace is a past one: a walk that goes from finding its directions to
+// computing them may give way for a while when it need not, until its next
+// try.
 //
 // On one thread (one usable processor, or no thread to be had) the same
 // stages run in turn, two blocks at a time: block n+1 is read and looked
@@ -361,17 +368,17 @@ enum class Stint {
     no_thread,  // no worker could be started; nothing was read
 };
 
-// Whether two threads took the window's blocks in more than nine tenths of
-// the time one thread took for as many, alone. That happens without either
-// thread waiting: on a shared virtual machine, two processors that lie far
-// apart on the host (another cluster of cores, another die) pass each
-// cache line the two threads share in some 200 ns instead of 50, measured,
-// and the worker, which writes the lines this thread reads, then reads at
-// half its speed. Int32's walk took 11 to 12 ns a record on two processors
-// near each other, 19 to 21 far apart, and 16 on one.
+// Two threads slower than one happen without either thread waiting: on a
+// shared virtual machine, two processors that lie far apart on the host
+// (another cluster of cores, another die) pass each cache line the two
+// threads share in some 200 ns instead of 50, measured, and the worker,
+// which writes the lines this thread reads, then reads at half its speed.
+// Int32's walk took 8 to 12 ns a record on two processors near each other,
+// 16 to 21 far apart, and 15 to 16 on one.
 bool slower_than_alone(Clock::duration window, std::size_t blocks, const SoloPace& solo) {
     if (solo.per_block == Clock::duration::max()) return false;
-    return window * 10 > solo.per_block * static_cast<Clock::rep>(blocks) * 9;
+    return two_threads_slower_than_alone(std::chrono::duration_cast<std::chrono::nanoseconds>(window), blocks,
+                                         std::chrono::duration_cast<std::chrono::nanoseconds>(solo.per_block));
 }
 
 // Walks the worker's blocks, in order, until the last or until the worker
@@ -506,12 +513,14 @@ bool walk_on_one_thread(StepReader& reader, StepBlock* const (&blocks)[2], WalkP
             return true;
         }
         read_and_look_up(reader, *next, cache, progress.heading, progress.last_turn_in_band);
-        // A full block has a stretch for every batch the next can have.
+        // A full block has a stretch for every batch the next can have;
+        // any batch left over (none, as blocks are read) is done after.
         std::size_t batch = 0;
         for (std::size_t first = 0; first < walking->count; first += kDirectionBatch, ++batch) {
             progress.position = walk_block_beside(*walking, first, std::min(kDirectionBatch, walking->count - first),
                                                   progress.position, next, batch);
         }
+        for (; batch < direction_batch_count(*next); ++batch) compute_direction_batch(*next, batch);
         std::swap(walking, next);
     }
 }
@@ -559,6 +568,12 @@ bool walk_in_blocks(StepReader& reader, WalkProgress& progress, DirectionCache* 
         if (walk_on_one_thread(reader, alone, progress, cache, most_blocks, solo, stop)) return true;
         solo_blocks = solo_blocks * 2 < rule.most_solo_blocks ? solo_blocks * 2 : rule.most_solo_blocks;
     }
+}
+
+bool two_threads_slower_than_alone(std::chrono::nanoseconds window, std::size_t blocks,
+                                   std::chrono::nanoseconds alone_per_block) {
+    if (alone_per_block == std::chrono::nanoseconds::max()) return false;
+    return window.count() * 10 > alone_per_block.count() * static_cast<std::int64_t>(blocks) * 9;
 }
 
 std::uint64_t hand_overs_to_one_thread() { return hand_over_count.load(std::memory_order_relaxed); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 
 #include "input/step_reader.hpp"
@@ -33,6 +35,14 @@ enum class BlockThreads {
 // one block.
 bool walk_in_blocks(StepReader& reader, WalkProgress& progress, DirectionCache* cache, BlockThreads threads,
                     StepResult& stop);
+
+// Whether two threads that walked `blocks` blocks in `window` were no
+// faster than one thread, which took `alone_per_block` a block in its last
+// stint alone: they took more than nine tenths of its time for as many
+// (nanoseconds::max() for no stint alone yet: then they never are). Two
+// threads that are, give way to one (walk_in_blocks.cpp).
+bool two_threads_slower_than_alone(std::chrono::nanoseconds window, std::size_t blocks,
+                                   std::chrono::nanoseconds alone_per_block);
 
 // How many times, since the process started, two threads have given way to
 // one: for the tests, which check that the hand-over is taken, and for the

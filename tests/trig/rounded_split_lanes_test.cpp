@@ -153,7 +153,9 @@ TEST(RoundedSplitLanes, RandomPairs) {
         pairs.push_back(DoubleDouble{hi, hi * unit(rng) * std::exp2(-below(rng))});
     }
     const Checked checked = expect_split_as_the_arithmetic(pairs);
-    EXPECT_EQ(checked.decided + checked.in_doubt, static_cast<long>(pairs.size()));
+    // The lanes leave few in doubt: ties of the double rounding are about
+    // one value in a thousand.
+    EXPECT_LT(checked.in_doubt * 100, checked.decided) << checked.in_doubt << " in doubt";
 }
 
 }  // namespace

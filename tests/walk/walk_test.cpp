@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -172,6 +173,34 @@ TEST(WalkCopies, AgreeWithThePlainWalkPastTheStartOfTheWorker) {
         } else {
             EXPECT_EQ(started, records > kBeforeWorker ? 1u : 0u) << records;
         }
+    }
+}
+
+// Two threads keep on only while they take at most nine tenths of one
+// thread's time for as many blocks; before any stint alone there is no pace
+// to hold them to.
+TEST(GivingWay, TwoThreadsAreHeldToNineTenthsOfOnesPace) {
+    using std::chrono::nanoseconds;
+    struct Case {
+        nanoseconds window;
+        std::size_t blocks;
+        nanoseconds alone_per_block;
+        bool slower;
+    };
+    const Case cases[] = {
+        {nanoseconds(8000), 16, nanoseconds(1000), false},     // twice as fast
+        {nanoseconds(14399), 16, nanoseconds(1000), false},    // just under nine tenths
+        {nanoseconds(14400), 16, nanoseconds(1000), false},    // nine tenths exactly
+        {nanoseconds(14401), 16, nanoseconds(1000), true},     // just over
+        {nanoseconds(16000), 16, nanoseconds(1000), true},     // as slow as one
+        {nanoseconds(40000), 16, nanoseconds(1000), true},     // slower than one
+        {nanoseconds(40000), 16, nanoseconds::max(), false},   // no pace alone yet
+        {nanoseconds(1800), 2, nanoseconds(1000), false},      // a window of two blocks
+        {nanoseconds(1801), 2, nanoseconds(1000), true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(two_threads_slower_than_alone(c.window, c.blocks, c.alone_per_block), c.slower)
+            << c.window.count() << " ns for " << c.blocks << " blocks, alone " << c.alone_per_block.count();
     }
 }
 
