@@ -1,6 +1,7 @@
 #include "walk/block_stages.hpp"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "arith/step_product.hpp"
 #include "arith/walk_chain.hpp"
@@ -105,7 +106,9 @@ void look_up_directions(StepBlock& block, const DirectionCache* cache, bool& las
     constexpr std::size_t kLookAhead = 64;
     bool last_turn_in_band = last_turn_in_band_after;  // a local, kept in a register
     std::size_t found = 0;
-    for (std::size_t i = 0; i < block.count; ++i) {
+    // One record looked up, with a branch on whether the cache held it or
+    // without one.
+    const auto look_up = [&](std::size_t i, auto with_branch) {
         // The headings are all known by now: the slots of the records some
         // way ahead are fetched while this one is looked up. A walk that
         // wanders over many headings finds its slots all over the cache's
@@ -122,22 +125,48 @@ void look_up_directions(StepBlock& block, const DirectionCache* cache, bool& las
         const bool ask_cache = last_turn_in_band;
         last_turn_in_band = turn_stays_in_cache_band(block.turn[i]);
         const std::int32_t heading = block.heading[i];
-        // Without a branch on whether the cache held it, which is as good
-        // as random on a walk that wanders (degrees: 62 % found): the
-        // slot's direction and the missing entry are both written, and the
-        // counts tell which one stays. A record the cache is not asked
-        // about reads slot 0 instead of its own: a walk whose turns leave
-        // the band would otherwise miss the processor's caches at every
-        // record (int32's walk: 18.3 ns a record reading its own slots,
-        // 16.2 reading slot 0).
-        const DirectionSlot& slot = direction_slot(*cache, ask_cache ? heading : 0);
-        const std::size_t held = std::size_t{ask_cache} & std::size_t{slot_holds(slot, heading)};
-        block.directions[found] = slot.direction;
-        block.missing[missing] = static_cast<std::uint32_t>(i) | (ask_cache ? kRememberMissing : 0u);
-        const std::size_t missing_at = kBlockRecords + missing;
-        block.direction_at[i] = static_cast<std::uint16_t>(missing_at + held * (found - missing_at));
-        found += held;
-        missing += 1 - held;
+        const std::uint32_t entry = static_cast<std::uint32_t>(i) | (ask_cache ? kRememberMissing : 0u);
+        if constexpr (decltype(with_branch)::value) {
+            if (ask_cache) {
+                if (const SplitDirection* cached = cached_direction(*cache, heading)) {
+                    block.directions[found] = *cached;
+                    block.direction_at[i] = static_cast<std::uint16_t>(found++);
+                    return;
+                }
+            }
+            block.direction_at[i] = static_cast<std::uint16_t>(kBlockRecords + missing);
+            block.missing[missing++] = entry;
+        } else {
+            // The slot's direction and the missing entry are both written,
+            // and the counts tell which one stays. A record the cache is
+            // not asked about reads slot 0 instead of its own: a walk whose
+            // turns leave the band would otherwise miss the processor's
+            // caches at every record (int32's walk: 18.3 ns a record
+            // reading its own slots, 16.2 reading slot 0).
+            const DirectionSlot& slot = direction_slot(*cache, ask_cache ? heading : 0);
+            const std::size_t held = std::size_t{ask_cache} & std::size_t{slot_holds(slot, heading)};
+            block.directions[found] = slot.direction;
+            block.missing[missing] = entry;
+            const std::size_t missing_at = kBlockRecords + missing;
+            block.direction_at[i] = static_cast<std::uint16_t>(missing_at + held * (found - missing_at));
+            found += held;
+            missing += 1 - held;
+        }
+    };
+    // The first records with the branch, and the rest so too if nearly
+    // all of those were found or missed, as on a walk that keeps to a few
+    // headings; otherwise without it, as on one that wanders, where whether
+    // the cache held a direction is as good as random (degrees: 62 %
+    // found, the lookups 3.4 ns a record with the branch, 2.3 without;
+    // right angles: 1.1 with it, 2.0 without).
+    constexpr std::size_t kProbe = 128;
+    const std::size_t probe = std::min(kProbe, block.count);
+    for (std::size_t i = 0; i < probe; ++i) look_up(i, std::true_type{});
+    const bool predictable = missing * 16 <= probe || missing * 16 >= probe * 15;
+    if (predictable) {
+        for (std::size_t i = probe; i < block.count; ++i) look_up(i, std::true_type{});
+    } else {
+        for (std::size_t i = probe; i < block.count; ++i) look_up(i, std::false_type{});
     }
     block.missing_count = missing;
     last_turn_in_band_after = last_turn_in_band;
