@@ -368,7 +368,7 @@ enum class Stint {
     no_thread,  // no worker could be started; nothing was read
 };
 
-// Two threads slower than one happen without either thread waiting: on a
+// Two threads can be slower than one without either of them waiting: on a
 // shared virtual machine, two processors that lie far apart on the host
 // (another cluster of cores, another die) pass each cache line the two
 // threads share in some 200 ns instead of 50, measured, and the worker,
