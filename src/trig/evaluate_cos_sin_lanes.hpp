@@ -39,7 +39,7 @@ inline typename Lanes::Double sign_from_bit(typename Lanes::Bits negative) {
 }
 
 // The evaluation in three phases, so that two vectors can go through it
-// side by side (cos_sin_split_in_lanes): the reduction, the series near
+// side by side (evaluate_two_cos_sin_lanes): the reduction, the series near
 // zero, and the signs.
 template <typename Lanes>
 struct ReducedLanes {

@@ -194,8 +194,9 @@ void make_products_if_found([[maybe_unused]] StepBlock& block) {
 
 namespace {
 
-// The directions of `block`'s missing records first to first + count, into
-// their places from directions[kBlockRecords + first].
+// The directions of `block`'s missing records first to first + count (at
+// most kDirectionBatch), into their places from
+// directions[kBlockRecords + first].
 void compute_missing_directions(StepBlock& block, std::size_t first, std::size_t count) {
     SplitDirection* const out = &block.directions[kBlockRecords + first];
 #if defined(WALK_NATIVE_EXTENDED)
@@ -207,19 +208,17 @@ void compute_missing_directions(StepBlock& block, std::size_t first, std::size_t
     // int32's directions took 10.1 ns a record from the lanes' pairs, 9.5
     // so. Without lanes (every processor but x86), cos_sin's own pairs,
     // each rounded once: a split would only be undone.
-    const bool split = cos_sin_many_in_lanes();
-    SplitCosSin splits[kDirectionBatch];
-    CosSinPair pairs[kDirectionBatch];
-    for (std::size_t done = 0; done < count; done += kDirectionBatch) {
-        const std::size_t now = std::min(kDirectionBatch, count - done);
-        const double* const angles = &block.missing_angle[first + done];
-        if (split) {
-            cos_sin_many_split(angles, now, splits);
-            for (std::size_t j = 0; j < now; ++j) out[done + j] = split_direction(splits[j]);
-        } else {
-            cos_sin_many_pairs(angles, now, pairs);
-            for (std::size_t j = 0; j < now; ++j) out[done + j] = split_direction(pairs[j]);
-        }
+    // (Here count is a batch at most: this arithmetic takes its batches
+    // whole, before its chains.)
+    const double* const angles = &block.missing_angle[first];
+    if (cos_sin_many_in_lanes()) {
+        SplitCosSin splits[kDirectionBatch];
+        cos_sin_many_split(angles, count, splits);
+        for (std::size_t j = 0; j < count; ++j) out[j] = split_direction(splits[j]);
+    } else {
+        CosSinPair pairs[kDirectionBatch];
+        cos_sin_many_pairs(angles, count, pairs);
+        for (std::size_t j = 0; j < count; ++j) out[j] = split_direction(pairs[j]);
     }
 #endif
 }

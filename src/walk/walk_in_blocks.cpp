@@ -359,7 +359,7 @@ private:
 // threads that walk no faster give way (see walk_beside_worker). Unknown
 // (the most) before any stint alone.
 struct SoloPace {
-    Clock::duration per_block = Clock::duration::max();
+    std::chrono::nanoseconds per_block = std::chrono::nanoseconds::max();
 };
 
 enum class Stint {
@@ -376,9 +376,8 @@ enum class Stint {
 // Int32's walk took 8 to 12 ns a record on two processors near each other,
 // 16 to 21 far apart, and 15 to 16 on one.
 bool slower_than_alone(Clock::duration window, std::size_t blocks, const SoloPace& solo) {
-    if (solo.per_block == Clock::duration::max()) return false;
     return two_threads_slower_than_alone(std::chrono::duration_cast<std::chrono::nanoseconds>(window), blocks,
-                                         std::chrono::duration_cast<std::chrono::nanoseconds>(solo.per_block));
+                                         solo.per_block);
 }
 
 // Walks the worker's blocks, in order, until the last or until the worker
@@ -506,7 +505,8 @@ bool walk_on_one_thread(StepReader& reader, StepBlock* const (&blocks)[2], WalkP
         if (walking->end != BlockEnd::more || n == most_blocks) {
             progress.position = walk_block(*walking, progress.position);
             if (walking->end == BlockEnd::more) {
-                solo.per_block = (Clock::now() - start) / static_cast<Clock::rep>(n);
+                solo.per_block = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start) /
+                                 static_cast<std::chrono::nanoseconds::rep>(n);
                 return false;
             }
             stop = walking->stop;
