@@ -1,5 +1,9 @@
 #include "platform/processor.hpp"
 
+#if defined(WALK_CACHE_LINE_FLUSH)
+#include <cpuid.h>
+#endif
+
 namespace walk {
 
 ProcessorFeatures detect_processor_features() {
@@ -25,6 +29,12 @@ ProcessorFeatures detect_processor_features() {
     // the wide registers and the masks on a switch of threads.
     features.avx512_fma = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
                           __builtin_cpu_supports("fma");
+#endif
+#if defined(WALK_CACHE_LINE_FLUSH)
+    // Asked of the processor itself: Clang's check knows no CLFLUSHOPT.
+    // Leaf 7, subleaf 0, EBX bit 23.
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    features.clflushopt = __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) != 0 && (ebx & (1u << 23)) != 0;
 #endif
     return features;
 }

@@ -5,8 +5,9 @@
 // nowhere else. Also in this room: zeroed memory from the system
 // (zeroed_pages.hpp), the system's own reason for a failed call
 // (system_error.hpp), how many processors the process may run on
-// (usable_processors.hpp), and short sleeps that wake on time
-// (fine_sleeps.hpp). This room uses no other room.
+// (usable_processors.hpp), short sleeps that wake on time
+// (fine_sleeps.hpp), and cache lines dropped from every cache
+// (cache_lines.hpp). This room uses no other room.
 //
 // On x86-64 with GCC or Clang these pieces are compiled again for newer
 // processors and picked at run time, giving the same bits faster:
@@ -36,6 +37,12 @@
     gnu::target("avx2,bmi,bmi2,popcnt,pclmul,avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2")
 #endif
 
+#if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
+// Every x86-64 processor flushes a cache line (CLFLUSH, part of SSE2);
+// most made since 2015 also flush many at once (CLFLUSHOPT).
+#define WALK_CACHE_LINE_FLUSH 1
+#endif
+
 namespace walk {
 
 struct ProcessorFeatures {
@@ -44,6 +51,7 @@ struct ProcessorFeatures {
     bool fma = false;           // runs the fused multiply-add cosine and sine
     bool avx2_fma = false;      // runs the four-lane cosines and sines (AVX2 and fma)
     bool avx512_fma = false;    // runs the eight-lane ones (AVX-512 F and DQ, and fma)
+    bool clflushopt = false;    // flushes cache lines without waiting on each (cache_lines.cpp)
 };
 
 // Asks the processor; processor_features() calls it once.

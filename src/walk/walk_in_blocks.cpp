@@ -60,13 +60,15 @@
 // is not taken for a busy machine. The worker stops at the next block it
 // would read; this thread walks the blocks published before that, and
 // then goes on alone, a block at a time, for a while (longer after each
-// failed try), and then tries two threads again. The same happens when the
-// two threads, waiting or not, take more than nine tenths of the time one
-// thread took for as many blocks in its last stint alone
-// (slower_than_alone): on processors far apart on a shared host. That
-// pace is a past one: a walk that goes from finding its directions to
-// computing them may give way for a while when it need not, until its next
-// try.
+// failed try), and then tries two threads again. Two threads that,
+// waiting or not, take more than nine tenths of the time one thread took
+// for as many blocks in its last stint alone (slower_than_alone) run on
+// processors far apart on a shared host, most likely: the worker then
+// evicts from every cache the lines of each block it is about to fill
+// (evict_walked_lines), and if the next window is no faster, they give way
+// too. That pace is a past one: a walk that goes from finding its
+// directions to computing them may give way for a while when it need not,
+// until its next try.
 //
 // On one thread (one usable processor, or no thread to be had) the same
 // stages run in turn, two blocks at a time: block n+1 is read and looked
@@ -81,6 +83,7 @@
 #include <thread>
 
 #include "arith/extended_precision_scope.hpp"
+#include "platform/cache_lines.hpp"
 #include "platform/fine_sleeps.hpp"
 #include "walk/block_stages.hpp"
 
@@ -128,6 +131,13 @@ struct alignas(64) WorkerStop {
     std::size_t blocks_published = 0;       // how many blocks it published in all
 };
 
+// Whether the worker evicts a block's lines from every cache before it
+// fills the block again (see evict_walked_lines): set by this thread, read
+// by the worker before each block. On a line of its own.
+struct alignas(64) WorkerAdvice {
+    std::atomic<std::uint32_t> evict{0};
+};
+
 // How long the worker has waited for a free block, in all, past its spin:
 // written by the worker after each such wait, read by this thread once a
 // window. On a line of its own.
@@ -140,6 +150,7 @@ struct BlockRing {
     WorkerState worker;
     WorkerStop stop;
     WorkerWaits worker_waits;
+    WorkerAdvice advice;
     bool fine_sleeps = false;  // set before the worker starts; read by both
     StepBlock blocks[kRingBlocks];
 };
@@ -152,6 +163,7 @@ struct GivingWay {
     std::size_t most_solo_blocks;      // the most, after doubling at each failed try
     bool every_window;                 // give way whatever the clock says: for tests
     std::size_t blocks_before_worker;  // blocks walked alone before the first worker starts
+    bool evict_from_the_start;         // the worker evicts walked lines from its first block: for tests
 };
 
 // A worker costs about a millisecond to start on the machine measured (a
@@ -160,14 +172,15 @@ struct GivingWay {
 // threads from about 128,000 records, walks of degrees' only from about
 // 500,000 (whole processes, best of 11 to 15 runs). So the first 64
 // blocks, 131,072 records, go on one thread.
-inline constexpr GivingWay kGivingWayByClock{16, 64, 2048, false, 64};
+inline constexpr GivingWay kGivingWayByClock{16, 64, 2048, false, 64, false};
 // For tests that must see two threads in a short walk: a worker from the
 // first block.
-inline constexpr GivingWay kGivingWayFromTheStart{16, 64, 2048, false, 0};
+inline constexpr GivingWay kGivingWayFromTheStart{16, 64, 2048, false, 0, false};
 // Tests see many hand-overs in a short walk: two threads give way after
 // every second block, where the worker has read from none to all of the
 // ring's blocks ahead, as the threads happen to run; then one block alone.
-inline constexpr GivingWay kGivingWayAlways{2, 1, 1, true, 0};
+// The worker evicts the lines it fills, so that the tests see that way too.
+inline constexpr GivingWay kGivingWayAlways{2, 1, 1, true, 0, true};
 
 void pause_briefly() {
 #if defined(__x86_64__) || defined(__i386__) || defined(_M_X64)
@@ -291,6 +304,33 @@ void read_and_look_up(StepReader& reader, StepBlock& block, const DirectionCache
     look_up_directions(block, cache, last_turn_in_band);
 }
 
+// The lines of a block that the walking thread read or wrote when it last
+// walked it, as the block's counts still say, dropped from every cache.
+// Where the two threads' processors lie far apart, the worker's writes to
+// lines the other processor holds wait for that processor, one line after
+// another, in some 400 ns each: int32's walk took 16 to 17 ns a record on
+// two threads so, against 15 on one, and 10.5 when the worker first
+// evicted the lines it was about to fill (its writes then fetch them from
+// memory, many at once). Near each other, where the lines pass through
+// the cache the two share, the eviction costs: 8.7 ns a record without,
+// 9.7 with. So the worker evicts only when two threads walk no faster than
+// one would (walk_beside_worker).
+void evict_walked_lines(const StepBlock& block) {
+    const std::size_t found = block.count - block.missing_count;
+    evict_cache_lines(block.distance, block.count * sizeof block.distance[0]);
+    evict_cache_lines(block.direction_at, block.count * sizeof block.direction_at[0]);
+    evict_cache_lines(&block.directions[0], found * sizeof block.directions[0]);
+    evict_cache_lines(&block.directions[kBlockRecords], block.missing_count * sizeof block.directions[0]);
+    evict_cache_lines(block.missing, block.missing_count * sizeof block.missing[0]);
+    evict_cache_lines(block.missing_angle, block.missing_count * sizeof block.missing_angle[0]);
+#if !defined(WALK_NATIVE_EXTENDED)
+    if (block.products_made) {
+        evict_cache_lines(block.x_product, block.count * sizeof block.x_product[0]);
+        evict_cache_lines(block.y_product, block.count * sizeof block.y_product[0]);
+    }
+#endif
+}
+
 // The worker: fills the ring's blocks in turn until it has read the last,
 // or until it is asked to stop.
 void prepare_blocks(BlockRing& ring) {
@@ -316,6 +356,7 @@ void prepare_blocks(BlockRing& ring) {
             ring.worker_waits.ticks.fetch_add(waited.count(), std::memory_order_relaxed);
         }
         if (n >= kRingBlocks && worker.cache != nullptr) remember_missing_directions(block, *worker.cache);
+        if (ring.advice.evict.load(std::memory_order_relaxed) != 0) evict_walked_lines(block);
         read_and_look_up(*worker.reader, block, worker.cache, worker.heading, worker.last_turn_in_band);
         // The products, where the arithmetic makes them ahead, only when
         // the worker would wait for its next block anyway: while it is
@@ -374,7 +415,8 @@ enum class Stint {
 // threads share in some 200 ns instead of 50, measured, and the worker,
 // which writes the lines this thread reads, then reads at half its speed.
 // Int32's walk took 8 to 12 ns a record on two processors near each other,
-// 16 to 21 far apart, and 15 to 16 on one.
+// 16 to 21 far apart, and 15 to 16 on one; far apart, with the worker
+// evicting the lines it fills, 10 to 12.5.
 bool slower_than_alone(Clock::duration window, std::size_t blocks, const SoloPace& solo) {
     return two_threads_slower_than_alone(std::chrono::duration_cast<std::chrono::nanoseconds>(window), blocks,
                                          solo.per_block);
@@ -389,6 +431,7 @@ Stint walk_beside_worker(BlockRing& ring, Position& position, StepResult& stop, 
     Clock::duration waited{};
     Clock::rep worker_waited_before = 0;
     bool asked = false;
+    bool evicting = ring.advice.evict.load(std::memory_order_relaxed) != 0;
     for (std::size_t n = 0;; ++n) {
         BlockSignals& signals = ring.signals[n % kRingBlocks];
         StepBlock& block = ring.blocks[n % kRingBlocks];
@@ -425,8 +468,13 @@ Stint walk_beside_worker(BlockRing& ring, Position& position, StepResult& stop, 
             const Clock::time_point now = Clock::now();
             const Clock::rep worker_waited = ring.worker_waits.ticks.load(std::memory_order_relaxed);
             const Clock::duration both_waited = waited + Clock::duration(worker_waited - worker_waited_before);
-            if (rule.every_window || both_waited > now - window_start ||
-                slower_than_alone(now - window_start, window_blocks, solo)) {
+            const bool slower = slower_than_alone(now - window_start, window_blocks, solo);
+            if (slower && !evicting && can_evict_cache_lines()) {
+                // Processors far apart, maybe: the worker evicts, and the
+                // next window tells whether two threads pay so.
+                ring.advice.evict.store(1, std::memory_order_relaxed);
+                evicting = true;
+            } else if (rule.every_window || both_waited > now - window_start || slower) {
                 ring.stop.asked.store(1, std::memory_order_release);
                 asked = true;
             }
@@ -452,6 +500,7 @@ Stint walk_on_two_threads(BlockRing& ring, WalkProgress& progress, DirectionCach
     ring.stop.stopped.store(0, std::memory_order_relaxed);
     ring.stop.blocks_published = 0;
     ring.worker_waits.ticks.store(0, std::memory_order_relaxed);
+    ring.advice.evict.store(rule.evict_from_the_start && can_evict_cache_lines() ? 1 : 0, std::memory_order_relaxed);
     ring.worker.heading = progress.heading;
     ring.worker.last_turn_in_band = progress.last_turn_in_band;
     ring.worker.cache = cache;

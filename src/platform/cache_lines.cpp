@@ -1,0 +1,60 @@
+#include "platform/cache_lines.hpp"
+
+#include <cstdint>
+
+#include "platform/processor.hpp"
+
+#if defined(WALK_CACHE_LINE_FLUSH)
+#include <immintrin.h>
+#endif
+
+namespace walk {
+
+#if defined(WALK_CACHE_LINE_FLUSH)
+
+namespace {
+
+// The smallest line of any x86-64 processor: a larger line is flushed once
+// for each of its parts, which costs a little and misses nothing.
+constexpr std::uintptr_t kLineBytes = 64;
+
+// CLFLUSHOPT is ordered only against fences and writes to the same line,
+// so a row of them overlaps; CLFLUSH, which every x86-64 processor has,
+// waits on each of them in turn.
+[[gnu::target("clflushopt")]] void flush_lines_overlapped(std::uintptr_t first, std::uintptr_t end) {
+    for (std::uintptr_t line = first; line < end; line += kLineBytes) {
+        _mm_clflushopt(reinterpret_cast<void*>(line));
+    }
+}
+
+void flush_lines_in_turn(std::uintptr_t first, std::uintptr_t end) {
+    for (std::uintptr_t line = first; line < end; line += kLineBytes) {
+        _mm_clflush(reinterpret_cast<const void*>(line));
+    }
+}
+
+}  // namespace
+
+bool can_evict_cache_lines() { return true; }
+
+void evict_cache_lines(const void* data, std::size_t bytes) {
+    if (bytes == 0) return;
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = start & ~(kLineBytes - 1);
+    const std::uintptr_t end = start + bytes;
+    if (processor_features().clflushopt) {
+        flush_lines_overlapped(first, end);
+    } else {
+        flush_lines_in_turn(first, end);
+    }
+}
+
+#else
+
+bool can_evict_cache_lines() { return false; }
+
+void evict_cache_lines(const void*, std::size_t) {}
+
+#endif
+
+}  // namespace walk
