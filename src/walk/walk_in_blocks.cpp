@@ -468,13 +468,15 @@ Stint walk_beside_worker(BlockRing& ring, Position& position, StepResult& stop, 
             const Clock::time_point now = Clock::now();
             const Clock::rep worker_waited = ring.worker_waits.ticks.load(std::memory_order_relaxed);
             const Clock::duration both_waited = waited + Clock::duration(worker_waited - worker_waited_before);
-            const bool slower = slower_than_alone(now - window_start, window_blocks, solo);
+            const bool busy = rule.every_window || both_waited > now - window_start;
+            const bool slower = !busy && slower_than_alone(now - window_start, window_blocks, solo);
             if (slower && !evicting && can_evict_cache_lines()) {
-                // Processors far apart, maybe: the worker evicts, and the
-                // next window tells whether two threads pay so.
+                // Processors far apart, most likely, since neither thread
+                // waited long: the worker evicts, and the next window tells
+                // whether two threads pay so.
                 ring.advice.evict.store(1, std::memory_order_relaxed);
                 evicting = true;
-            } else if (rule.every_window || both_waited > now - window_start || slower) {
+            } else if (busy || slower) {
                 ring.stop.asked.store(1, std::memory_order_release);
                 asked = true;
             }
