@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "input/read_ahead.hpp"
 #include "platform/system_error.hpp"
 
 namespace walk {
@@ -64,6 +65,9 @@ StepReader::StepReader(std::string_view bytes)
 StepReader::~StepReader() { close(); }
 
 void StepReader::close() {
+    // The thread stops before the file it reads is closed.
+    ahead_.reset();
+    wants_read_ahead_ = false;
     if (file_ != kNoInputFile && owns_file_) close_input_file(file_);
     file_ = kNoInputFile;
     std::free(storage_);
@@ -74,12 +78,48 @@ void StepReader::close() {
     at_file_end_ = true;
 }
 
+// A thread pays for its start only over a longer file: reading ahead
+// starts with the refill after the first 256 KiB.
+constexpr unsigned kRefillsBeforeReadingAhead = 4;
+
 bool StepReader::refill() {
     if (at_file_end_) return false;
     data_offset_ += end_;
     pos_ = end_ = 0;
+    if (wants_read_ahead_ && ahead_ == nullptr && ++refills_ == kRefillsBeforeReadingAhead) start_reading_ahead();
+    if (ahead_ != nullptr) {
+        if (take_piece_read_ahead()) return end_ != 0;
+        // Stopped, and every piece taken: the file stands after the last.
+        ahead_.reset();
+    }
+    data_ = storage_;
     // One read: what a pipe or a terminal has now, never a wait for more.
     return read_into_buffer(0).bytes != 0;
+}
+
+void StepReader::start_reading_ahead() {
+    if (!owns_file_ || copy_ != nullptr || storage_ == nullptr || !is_regular_input_file(file_)) return;
+    ahead_ = ReadAhead::start(file_, kBufferSize);
+}
+
+// The next piece the thread read, in place of a read of the reader's own.
+bool StepReader::take_piece_read_ahead() {
+    ReadAhead::Piece piece;
+    if (!ahead_->take(piece)) return false;
+    data_ = piece.bytes;
+    if (piece.got.bytes == 0) {
+        read_error_ = piece.got.error_number;
+        read_windows_error_ = piece.windows_error;
+        at_file_end_ = true;
+        return true;
+    }
+    end_ = piece.got.bytes;
+    return true;
+}
+
+void StepReader::stop_reading_ahead() {
+    wants_read_ahead_ = false;
+    if (ahead_ != nullptr) ahead_->stop();
 }
 
 // One read into the buffer from `at` on, which becomes its end; at the end

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string_view>
 
 #include "input/step_record.hpp"
@@ -20,6 +21,8 @@
 #include "platform/input_file.hpp"
 
 namespace walk {
+
+class ReadAhead;
 
 // Reads "distance,turn" records from a text stream, one record per call to
 // next_step, a character at a time.
@@ -29,6 +32,8 @@ namespace walk {
 // record it is asked for: after the terminating 0,0 record it takes only
 // the whitespace already in hand. A program that writes the records into a
 // pipe and waits for the walk's answer before closing it gets its answer.
+// (Only a regular file the reader opened itself may be read ahead, when
+// the caller asks: read_ahead below.)
 //
 // The text is translated before the pattern sees it: every carriage return
 // is dropped wherever it stands, and the first Ctrl-Z ends the data. Numbers
@@ -106,6 +111,19 @@ public:
         copy_context_ = context;
     }
 
+    // From the next few refills on, where the file is a regular one that
+    // this reader opened, and no copy of the reads is asked for: a second
+    // thread reads it ahead, a buffer at a time (input/read_ahead.hpp), and
+    // the reader parses each buffer where that thread read it. Whatever the
+    // file, the records, their positions and every failure are the same;
+    // a failed read ahead of the records taken is never reported. For a
+    // walk on one thread: a caller that starts threads of its own stops it
+    // first (stop_reading_ahead), so that the processors go to those.
+    void read_ahead() { wants_read_ahead_ = true; }
+    // Stops the thread, if one reads ahead: the buffers it read are taken
+    // first, in order, and then the reader reads for itself again.
+    void stop_reading_ahead();
+
 private:
     static constexpr int kEnd = -1;
     // Large enough that refills and the records cut by a buffer's edge are
@@ -122,6 +140,8 @@ private:
         line_start_ = data_offset_ + pos_;
     }
     bool refill();
+    void start_reading_ahead();
+    bool take_piece_read_ahead();
     InputRead read_into_buffer(std::size_t at);
     void hold_whole_byte_order_mark();
     void skip_whitespace();
@@ -146,6 +166,9 @@ private:
     std::uint32_t open_windows_error_ = 0;
     ReadCopier copy_ = nullptr;
     void* copy_context_ = nullptr;
+    bool wants_read_ahead_ = false;
+    unsigned refills_ = 0;
+    std::unique_ptr<ReadAhead> ahead_;  // the thread reading ahead, while one does
 };
 
 }  // namespace walk

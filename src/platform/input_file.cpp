@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #if defined(_WIN32)
 #include <io.h>
@@ -44,6 +45,11 @@ int input_file_of_stream(std::FILE* stream) {
     return descriptor;
 }
 
+bool is_regular_input_file(int descriptor) {
+    struct _stat64 status;
+    return _fstat64(descriptor, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG;
+}
+
 void close_input_file(int descriptor) { _close(descriptor); }
 
 #else
@@ -80,6 +86,11 @@ int input_file_of_stream(std::FILE* stream) {
     const off_t at = ftello(stream);
     if (at >= 0) lseek(descriptor, at, SEEK_SET);
     return descriptor;
+}
+
+bool is_regular_input_file(int descriptor) {
+    struct stat status;
+    return fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
 }
 
 void close_input_file(int descriptor) { close(descriptor); }

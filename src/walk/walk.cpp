@@ -56,6 +56,16 @@ BlockThreads threads_by_machine() {
     return usable_processor_count() >= 2 ? BlockThreads::two : BlockThreads::one;
 }
 
+// The blocks, as the machine chooses: on two threads, the processors go to
+// them, and no thread reads ahead (with one beside them, int32's walk on
+// two processors took 21.7 ms against 17.6).
+bool walk_in_blocks_by_machine(StepReader& reader, WalkProgress& progress, DirectionCache* cache,
+                               StepResult& stop) {
+    const BlockThreads threads = threads_by_machine();
+    if (threads != BlockThreads::one) reader.stop_reading_ahead();
+    return walk_in_blocks(reader, progress, cache, threads, stop);
+}
+
 BlockThreads forced_block_threads(WalkThreads forced) {
     switch (forced) {
     case WalkThreads::two:
@@ -96,9 +106,11 @@ inline constexpr bool kEveryLongWalkInBlocks = true;
 // for itself. A longer one makes a cache of directions and goes on a piece
 // at a time, still one record at a time: a walk that finds its directions
 // in the cache runs fastest so, the reading overlapped with the chains of
-// roundings. Once a piece misses the cache often, the rest of the walk goes
-// in blocks, on two threads where the process may use two processors once
-// the blocks have gone on a while alone (walk_in_blocks.cpp).
+// roundings, and, where the process may use two processors, the file read
+// ahead by a second thread (StepReader::read_ahead). Once a piece misses
+// the cache often, the rest of the walk goes in blocks, on two threads
+// where the process may use two processors once the blocks have gone on a
+// while alone (walk_in_blocks.cpp).
 template <typename Classify>
 [[gnu::always_inline]] inline WalkOutcome follow_steps_classified(StepReader& reader, Classify classify) {
     WalkProgress progress;
@@ -116,8 +128,9 @@ template <typename Classify>
         // direction: slower, the same digits.
         if (!finished) cache = make_direction_cache();
         if (!finished && kEveryLongWalkInBlocks) {
-            finished = walk_in_blocks(reader, progress, cache.get(), threads_by_machine(), outcome.stop);
+            finished = walk_in_blocks_by_machine(reader, progress, cache.get(), outcome.stop);
         }
+        if (!finished && usable_processor_count() >= 2) reader.read_ahead();
     }
     int pieces_missing = 0;
     while (!finished) {
@@ -136,7 +149,7 @@ template <typename Classify>
                               });
         pieces_missing = misses >= kMissesWorthBlocks ? pieces_missing + 1 : 0;
         if (!finished && pieces_missing == kPiecesMissingBeforeBlocks) {
-            finished = walk_in_blocks(reader, progress, cache.get(), threads_by_machine(), outcome.stop);
+            finished = walk_in_blocks_by_machine(reader, progress, cache.get(), outcome.stop);
         }
     }
     outcome.position = progress.position;

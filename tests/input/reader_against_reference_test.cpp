@@ -18,6 +18,8 @@
 #include "support/reference_reader.hpp"
 #include "support/sample_size.hpp"
 #include "support/scratch_file.hpp"
+#include "input/read_ahead.hpp"
+#include "platform/fine_sleeps.hpp"
 #include "input/step_reader.hpp"
 
 namespace walk {
@@ -166,12 +168,17 @@ TEST(ReaderAgainstReference, MutatedWalkFiles) {
     }
 }
 
+enum class Ahead { no, yes };
+
 // The file reader, the memory reader and the reference all give the same
-// transcript for `bytes`; empty when they do.
-std::string compare_file_reader(std::string_view bytes) {
+// transcript for `bytes`; empty when they do. With Ahead::yes the file
+// reader is asked to read ahead, on a second thread, from its fourth
+// refill on.
+std::string compare_file_reader(std::string_view bytes, Ahead ahead = Ahead::no) {
     reference::ScratchFile file(bytes);
     StepReader from_file(file.path().c_str());
     if (from_file.open_error() != 0) return "cannot open " + file.path();
+    if (ahead == Ahead::yes) from_file.read_ahead();
     std::vector<ReaderCall> file_calls = reference::read_transcript(from_file, 2);
     std::string difference =
         reference::first_difference(file_calls, memory_transcript(bytes), "file reader", "memory reader");
@@ -212,6 +219,25 @@ const EdgePiece kEdgePieces[] = {
     {"cut after the comma", "5,"},
     {"third number", "1,2,3\n"},
 };
+
+// The same pieces on the edges of the buffers a second thread read ahead:
+// past the first four buffers, which the reader reads itself.
+TEST(ReaderAgainstReference, FileReaderReadingAheadWithPiecesOnTheBufferEdges) {
+    const std::uint64_t threads_before = ReadAhead::threads_started();
+    for (std::size_t edge = 5 * kReaderBuffer; edge <= 6 * kReaderBuffer; edge += kReaderBuffer) {
+        for (std::size_t start = edge - 3; start <= edge + 1; ++start) {
+            for (const EdgePiece& piece : kEdgePieces) {
+                std::string bytes = filler(start);
+                bytes += piece.bytes;
+                std::string difference = compare_file_reader(bytes, Ahead::yes);
+                ASSERT_TRUE(difference.empty())
+                    << piece.name << " starting at byte " << start << ": " << difference;
+            }
+        }
+    }
+    EXPECT_EQ(ReadAhead::threads_started() - threads_before, FineSleeps().fine() ? 2 * 5 * std::size(kEdgePieces) : 0)
+        << "every file is read ahead, where sleeps wake on time";
+}
 
 TEST(ReaderAgainstReference, FileReaderWithPiecesOnTheBufferEdges) {
     for (std::size_t edge = kSmallestEdge; edge <= kLargestEdge; edge *= 2) {
@@ -262,7 +288,49 @@ TEST(ReaderAgainstReference, FileReaderOnALongMutatedWalk) {
         mutated.insert(at, 1, dice.from(kAlphabet));
         std::string difference = compare_file_reader(mutated);
         ASSERT_TRUE(difference.empty()) << "round " << round << ": " << difference;
+        // Read ahead, the last two buffers come from the second thread.
+        difference = compare_file_reader(mutated, Ahead::yes);
+        ASSERT_TRUE(difference.empty()) << "round " << round << ", read ahead: " << difference;
     }
+}
+
+// A reader that stops reading ahead part way, as the walk does before it
+// starts threads of its own, takes the buffers already read ahead first,
+// in order, then reads for itself again: the transcript is the same
+// wherever it stops, before the thread starts, within its first buffers,
+// or far past them.
+TEST(ReaderAgainstReference, FileReaderStoppingReadingAheadPartWay) {
+    Dice dice(23);
+    std::string bytes;
+    while (bytes.size() < 12 * kReaderBuffer) {
+        std::string text = random_walk_file(dice);
+        text.erase(text.rfind("0,0"));
+        bytes += text;
+        bytes += '\n';
+    }
+    bytes += "0,0\n";
+    reference::ScratchFile file(bytes);
+    const std::vector<ReaderCall> memory_calls = memory_transcript(bytes);
+    const std::uint64_t threads_before = ReadAhead::threads_started();
+    // The thread starts after 4 of the 12 buffers.
+    for (const std::size_t stop_at : {std::size_t{1000}, memory_calls.size() * 5 / 12, memory_calls.size() * 3 / 4,
+                                      memory_calls.size() - 100}) {
+        StepReader from_file(file.path().c_str());
+        ASSERT_EQ(from_file.open_error(), 0);
+        from_file.read_ahead();
+        std::vector<ReaderCall> file_calls;
+        std::size_t left_after_stop = 2;
+        while (file_calls.size() < stop_at && !reference::record_next_step(from_file, file_calls, left_after_stop)) {
+        }
+        from_file.stop_reading_ahead();
+        while (!reference::record_next_step(from_file, file_calls, left_after_stop)) {
+        }
+        const std::string difference =
+            reference::first_difference(file_calls, memory_calls, "file reader", "memory reader");
+        ASSERT_TRUE(difference.empty()) << "stopped after " << stop_at << " calls: " << difference;
+    }
+    EXPECT_EQ(ReadAhead::threads_started() - threads_before, FineSleeps().fine() ? 3u : 0u)
+        << "read ahead but when stopped first, where sleeps wake on time";
 }
 
 }  // namespace

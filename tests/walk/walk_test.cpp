@@ -9,8 +9,11 @@
 #include <string>
 
 #include "cli/report.hpp"
+#include "input/read_ahead.hpp"
 #include "support/plain_walk.hpp"
+#include "support/scratch_file.hpp"
 #include "support/walk_paths.hpp"
+#include "platform/fine_sleeps.hpp"
 #include "platform/usable_processors.hpp"
 #include "walk/walk_in_blocks.hpp"
 
@@ -172,6 +175,52 @@ TEST(WalkCopies, AgreeWithThePlainWalkPastTheStartOfTheWorker) {
             EXPECT_EQ(started, 0u) << records;
         } else {
             EXPECT_EQ(started, records > kBeforeWorker ? 1u : 0u) << records;
+        }
+    }
+}
+
+// A walk from a file, as the machine chooses it where the process may use
+// two processors, has the file read ahead by a second thread from its
+// fifth buffer on, while it keeps to the record loop: to the end where it
+// finds its directions (the compass), up to a fault past the thread's
+// start, and until it goes over to blocks, which stop the thread and take
+// the buffers it read. A walk that goes over to blocks within its first
+// four buffers starts no thread, and so does a walk where sleeps cannot
+// be made to wake on time (FineSleeps), and every long walk on the
+// integer-only arithmetic, which goes over to blocks after its first 256
+// records. Each ends as the plain walk does, as follow_steps_everywhere
+// does too.
+TEST(WalkCopies, AgreeWithThePlainWalkReadAheadFromAFile) {
+#if defined(WALK_NATIVE_EXTENDED)
+    constexpr bool kLoopReadsAhead = true;
+#else
+    constexpr bool kLoopReadsAhead = false;
+#endif
+    struct ReadAheadCase {
+        std::string text;
+        bool read_ahead;
+    };
+    const ReadAheadCase kCases[] = {
+        {usual_records(200000, 3) + "0,0\n", kLoopReadsAhead},
+        {usual_records(100000, 4) + "12,x\n" + usual_records(1000, 5), kLoopReadsAhead},
+        {usual_records(60000, 6) + scattered_records(40000, 31), kLoopReadsAhead},
+        {scattered_records(64 * 2048 + 4352 + 20000, 29) + "0,0\n", false},
+    };
+    for (const auto& [text, read_ahead] : kCases) {
+        const WalkOutcome want = reference::plain_walk_of_text(text);
+        reference::ScratchFile file(text);
+        for (const auto walk_function : {follow_steps, follow_steps_everywhere}) {
+            const std::uint64_t threads_before = ReadAhead::threads_started();
+            StepReader reader(file.path().c_str());
+            ASSERT_EQ(reader.open_error(), 0);
+            const WalkOutcome got = walk_function(reader);
+            EXPECT_EQ(got.stop.status, want.stop.status) << text.size() << " bytes";
+            EXPECT_EQ(got.stop.where, want.stop.where) << text.size() << " bytes";
+            EXPECT_TRUE(reference::same_position(got.position, want.position))
+                << format_report(got.position) << " against " << format_report(want.position);
+            const std::uint64_t threads = ReadAhead::threads_started() - threads_before;
+            const bool can = usable_processor_count() >= 2 && FineSleeps().fine();
+            EXPECT_EQ(threads, read_ahead && can ? 1u : 0u) << text.size() << " bytes";
         }
     }
 }
