@@ -18,9 +18,11 @@ namespace {
 // for each of its parts, which costs a little and misses nothing.
 constexpr std::uintptr_t kLineBytes = 64;
 
-// CLFLUSHOPT is ordered only against fences and writes to the same line,
-// so a row of them overlaps; CLFLUSH, which every x86-64 processor has,
-// waits on each of them in turn.
+// A row of CLFLUSHOPT overlaps: each is ordered only against fences,
+// locked instructions and earlier writes to its own line. CLFLUSH, which
+// every x86-64 processor has, is ordered against the other CLFLUSH too.
+// (Later writes may pass either; what memory holds is the same in any
+// order.)
 [[gnu::target("clflushopt")]] void flush_lines_overlapped(std::uintptr_t first, std::uintptr_t end) {
     for (std::uintptr_t line = first; line < end; line += kLineBytes) {
         _mm_clflushopt(reinterpret_cast<void*>(line));
@@ -37,12 +39,12 @@ void flush_lines_in_turn(std::uintptr_t first, std::uintptr_t end) {
 
 bool can_evict_cache_lines() { return true; }
 
-void evict_cache_lines(const void* data, std::size_t bytes) {
+void evict_cache_lines(const void* data, std::size_t bytes, LineFlush flush) {
     if (bytes == 0) return;
     const auto start = reinterpret_cast<std::uintptr_t>(data);
     const std::uintptr_t first = start & ~(kLineBytes - 1);
     const std::uintptr_t end = start + bytes;
-    if (processor_features().clflushopt) {
+    if (flush == LineFlush::by_processor && processor_features().clflushopt) {
         flush_lines_overlapped(first, end);
     } else {
         flush_lines_in_turn(first, end);
@@ -53,7 +55,7 @@ void evict_cache_lines(const void* data, std::size_t bytes) {
 
 bool can_evict_cache_lines() { return false; }
 
-void evict_cache_lines(const void*, std::size_t) {}
+void evict_cache_lines(const void*, std::size_t, LineFlush) {}
 
 #endif
 

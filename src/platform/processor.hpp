@@ -19,7 +19,8 @@
 //   which the build defines where it compiles that copy);
 // - the cosines and sines of many angles, in four AVX2 lanes with fused
 //   multiply-add (WALK_COS_SIN_AVX2_LANES, likewise), or eight of AVX-512
-//   (WALK_COS_SIN_AVX512_LANES).
+//   (WALK_COS_SIN_AVX512_LANES);
+// - the flush of many cache lines at once (CLFLUSHOPT, in cache_lines.cpp).
 
 #if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
 #define WALK_WIDE_CHUNKS 1

@@ -60,21 +60,24 @@
 // is not taken for a busy machine. The worker stops at the next block it
 // would read; this thread walks the blocks published before that, and
 // then goes on alone, a block at a time, for a while (longer after each
-// failed try), and then tries two threads again. Two threads that,
-// waiting or not, take more than nine tenths of the time one thread took
-// for as many blocks in its last stint alone (slower_than_alone) run on
-// processors far apart on a shared host, most likely: the worker then
+// failed try), and then tries two threads again. Two threads whose waits
+// together do not outlast the window, but that take more than nine tenths
+// of the time one thread took for as many blocks in its last stint alone
+// (slower_than_alone), run on processors far apart on a shared host, most
+// likely: one waits for the other, not both by turns. The worker then
 // evicts from every cache the lines of each block it is about to fill
-// (evict_walked_lines), and if the next window is no faster, they give way
-// too. That pace is a past one: a walk that goes from finding its
-// directions to computing them may give way for a while when it need not,
-// until its next try.
+// (evict_walked_lines), for the rest of the stint, and if the next window
+// is no faster they give way too; where nothing can be evicted (all but
+// x86-64), they give way at once (judge_window). That pace is a past one:
+// a walk that goes from finding its directions to computing them may give
+// way for a while when it need not, until its next try.
 //
 // On one thread (one usable processor, or no thread to be had) the same
 // stages run in turn, two blocks at a time: block n+1 is read and looked
 // up, and its directions computed beside the chains of block n.
 
 #include <atomic>
+#include <cassert>
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -101,6 +104,7 @@ inline constexpr std::size_t kRingBlocks = 4;
 
 std::atomic<std::uint64_t> hand_over_count{0};
 std::atomic<std::uint64_t> worker_start_count{0};
+std::atomic<std::uint64_t> evicted_block_count{0};
 
 // What a block of the ring holds, as the threads hand it over.
 enum : std::uint32_t {
@@ -305,23 +309,27 @@ void read_and_look_up(StepReader& reader, StepBlock& block, const DirectionCache
 }
 
 // The lines of a block that the walking thread read or wrote when it last
-// walked it, as the block's counts still say, dropped from every cache.
-// Where the two threads' processors lie far apart, the worker's writes to
-// lines the other processor holds wait for that processor, one line after
-// another, in some 400 ns each: int32's walk took 16 to 17 ns a record on
-// two threads so, against 15 on one, and 10.5 when the worker first
+// walked it on two threads, as the block's counts still say, dropped from
+// every cache. (The worker alone reads `missing`, and the turns and
+// headings; after a stint alone, the walking thread had those too, which
+// the worker meets in its first blocks only.) Where the two threads'
+// processors lie far apart, the worker's writes to lines the other
+// processor holds wait for that processor, one line after another, in
+// some 400 ns each: int32's walk took 16.4 to 17.5 ns a record on two
+// threads so, against 15 on one, and 10.4 to 10.9 when the worker first
 // evicted the lines it was about to fill (its writes then fetch them from
 // memory, many at once). Near each other, where the lines pass through
-// the cache the two share, the eviction costs: 8.7 ns a record without,
-// 9.7 with. So the worker evicts only when two threads walk no faster than
-// one would (walk_beside_worker).
+// the cache the two share, the eviction costs: 8.5 to 8.8 ns a record
+// without, 9.5 to 9.7 with. So the worker evicts only when two threads
+// walk no faster than one would (walk_beside_worker).
 void evict_walked_lines(const StepBlock& block) {
+    assert(block.count <= kBlockRecords && block.missing_count <= block.count);
+    evicted_block_count.fetch_add(1, std::memory_order_relaxed);
     const std::size_t found = block.count - block.missing_count;
     evict_cache_lines(block.distance, block.count * sizeof block.distance[0]);
     evict_cache_lines(block.direction_at, block.count * sizeof block.direction_at[0]);
     evict_cache_lines(&block.directions[0], found * sizeof block.directions[0]);
     evict_cache_lines(&block.directions[kBlockRecords], block.missing_count * sizeof block.directions[0]);
-    evict_cache_lines(block.missing, block.missing_count * sizeof block.missing[0]);
     evict_cache_lines(block.missing_angle, block.missing_count * sizeof block.missing_angle[0]);
 #if !defined(WALK_NATIVE_EXTENDED)
     if (block.products_made) {
@@ -416,7 +424,8 @@ enum class Stint {
 // which writes the lines this thread reads, then reads at half its speed.
 // Int32's walk took 8 to 12 ns a record on two processors near each other,
 // 16 to 21 far apart, and 15 to 16 on one; far apart, with the worker
-// evicting the lines it fills, 10 to 12.5.
+// evicting the lines it fills, 10.5 to 12.6 (the walk as the machine
+// chooses, its first window before the eviction included).
 bool slower_than_alone(Clock::duration window, std::size_t blocks, const SoloPace& solo) {
     return two_threads_slower_than_alone(std::chrono::duration_cast<std::chrono::nanoseconds>(window), blocks,
                                          solo.per_block);
@@ -470,15 +479,17 @@ Stint walk_beside_worker(BlockRing& ring, Position& position, StepResult& stop, 
             const Clock::duration both_waited = waited + Clock::duration(worker_waited - worker_waited_before);
             const bool busy = rule.every_window || both_waited > now - window_start;
             const bool slower = !busy && slower_than_alone(now - window_start, window_blocks, solo);
-            if (slower && !evicting && can_evict_cache_lines()) {
-                // Processors far apart, most likely, since neither thread
-                // waited long: the worker evicts, and the next window tells
-                // whether two threads pay so.
+            switch (judge_window(busy, slower, evicting, can_evict_cache_lines())) {
+            case WindowVerdict::go_on:
+                break;
+            case WindowVerdict::evict_lines:
                 ring.advice.evict.store(1, std::memory_order_relaxed);
                 evicting = true;
-            } else if (busy || slower) {
+                break;
+            case WindowVerdict::give_way:
                 ring.stop.asked.store(1, std::memory_order_release);
                 asked = true;
+                break;
             }
             window_blocks = 0;
             window_start = now;
@@ -621,6 +632,12 @@ bool walk_in_blocks(StepReader& reader, WalkProgress& progress, DirectionCache* 
     }
 }
 
+WindowVerdict judge_window(bool busy, bool slower, bool evicting, bool can_evict) {
+    if (busy) return WindowVerdict::give_way;
+    if (!slower) return WindowVerdict::go_on;
+    return !evicting && can_evict ? WindowVerdict::evict_lines : WindowVerdict::give_way;
+}
+
 bool two_threads_slower_than_alone(std::chrono::nanoseconds window, std::size_t blocks,
                                    std::chrono::nanoseconds alone_per_block) {
     if (alone_per_block == std::chrono::nanoseconds::max()) return false;
@@ -630,5 +647,7 @@ bool two_threads_slower_than_alone(std::chrono::nanoseconds window, std::size_t 
 std::uint64_t hand_overs_to_one_thread() { return hand_over_count.load(std::memory_order_relaxed); }
 
 std::uint64_t workers_started() { return worker_start_count.load(std::memory_order_relaxed); }
+
+std::uint64_t blocks_evicted() { return evicted_block_count.load(std::memory_order_relaxed); }
 
 }  // namespace walk

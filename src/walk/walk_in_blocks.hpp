@@ -44,6 +44,21 @@ bool walk_in_blocks(StepReader& reader, WalkProgress& progress, DirectionCache* 
 bool two_threads_slower_than_alone(std::chrono::nanoseconds window, std::size_t blocks,
                                    std::chrono::nanoseconds alone_per_block);
 
+// What a window of blocks on two threads tells them to do.
+enum class WindowVerdict {
+    go_on,        // as they are
+    evict_lines,  // the worker evicts the lines it is about to fill, from now on
+    give_way,     // to one thread, for a while
+};
+
+// The rule, once a window: `busy` when the two threads' waits together
+// outlasted the window (they ran by turns, on a machine busy with other
+// work); `slower` when, not busy, they took more than nine tenths of one
+// thread's time (two_threads_slower_than_alone): processors far apart,
+// most likely. A busy window gives way at once. A slower one has the
+// worker evict, where it can and does not yet, and gives way otherwise.
+WindowVerdict judge_window(bool busy, bool slower, bool evicting, bool can_evict);
+
 // How many times, since the process started, two threads have given way to
 // one: for the tests, which check that the hand-over is taken, and for the
 // bench, which shows whether it was.
@@ -52,5 +67,9 @@ std::uint64_t hand_overs_to_one_thread();
 // How many workers the walks of this process have started: for the tests,
 // which check when the machine's choice starts one.
 std::uint64_t workers_started();
+
+// How many blocks a worker has evicted before filling them again, since
+// the process started: for the tests, which check that the eviction runs.
+std::uint64_t blocks_evicted();
 
 }  // namespace walk

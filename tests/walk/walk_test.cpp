@@ -13,6 +13,7 @@
 #include "support/plain_walk.hpp"
 #include "support/scratch_file.hpp"
 #include "support/walk_paths.hpp"
+#include "platform/cache_lines.hpp"
 #include "platform/fine_sleeps.hpp"
 #include "platform/usable_processors.hpp"
 #include "walk/walk_in_blocks.hpp"
@@ -144,8 +145,13 @@ TEST(WalkCopies, AgreeWithThePlainWalkThroughManyHandOvers) {
     }
     for (const char* ending : {"0,0\n", "7,x\n"}) {
         const std::uint64_t hand_overs_before = hand_overs_to_one_thread();
+        const std::uint64_t evicted_before = blocks_evicted();
         ASSERT_EQ(difference_from_plain_walk(text + ending), "") << ending;
         EXPECT_GE(hand_overs_to_one_thread() - hand_overs_before, 3u) << ending;
+        // The path that gives way often has its worker evict from the start.
+        if (can_evict_cache_lines()) {
+            EXPECT_GT(blocks_evicted() - evicted_before, 0u) << ending;
+        }
     }
 }
 
@@ -222,6 +228,30 @@ TEST(WalkCopies, AgreeWithThePlainWalkReadAheadFromAFile) {
             const bool can = usable_processor_count() >= 2 && FineSleeps().fine();
             EXPECT_EQ(threads, read_ahead && can ? 1u : 0u) << text.size() << " bytes";
         }
+    }
+}
+
+// A window whose waits outlast it (a busy machine) gives way at once,
+// whatever else; one only slower than one thread first has the worker
+// evict the lines it fills, where it can, and gives way when that was
+// tried already, or cannot be.
+TEST(GivingWay, ABusyWindowGivesWayAtOnceASlowOneEvictsFirst) {
+    using enum WindowVerdict;
+    struct Case {
+        bool busy, slower, evicting, can_evict;
+        WindowVerdict verdict;
+    };
+    const Case cases[] = {
+        {false, false, false, true, go_on},      {false, false, true, true, go_on},
+        {false, false, false, false, go_on},     {false, true, false, true, evict_lines},
+        {false, true, true, true, give_way},     {false, true, false, false, give_way},
+        {true, false, false, true, give_way},    {true, true, false, true, give_way},
+        {true, false, true, true, give_way},     {true, true, true, false, give_way},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(judge_window(c.busy, c.slower, c.evicting, c.can_evict), c.verdict)
+            << "busy " << c.busy << ", slower " << c.slower << ", evicting " << c.evicting << ", can evict "
+            << c.can_evict;
     }
 }
 
