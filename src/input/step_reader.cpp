@@ -78,8 +78,7 @@ void StepReader::close() {
     at_file_end_ = true;
 }
 
-// A thread pays for its start only over a longer file: reading ahead
-// starts with the refill after the first 256 KiB.
+// Reading ahead is tried with the refill after the first 256 KiB.
 constexpr unsigned kRefillsBeforeReadingAhead = 4;
 
 bool StepReader::refill() {
@@ -98,7 +97,9 @@ bool StepReader::refill() {
 }
 
 void StepReader::start_reading_ahead() {
-    if (!owns_file_ || copy_ != nullptr || storage_ == nullptr || !is_regular_input_file(file_)) return;
+    std::uint64_t size = 0;
+    if (!owns_file_ || copy_ != nullptr || storage_ == nullptr || !is_regular_input_file(file_, size)) return;
+    if (size < data_offset_ || size - data_offset_ < least_left_to_read_ahead_) return;
     ahead_ = ReadAhead::start(file_, kBufferSize);
 }
 

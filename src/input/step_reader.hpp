@@ -111,15 +111,25 @@ public:
         copy_context_ = context;
     }
 
-    // From the next few refills on, where the file is a regular one that
-    // this reader opened, and no copy of the reads is asked for: a second
-    // thread reads it ahead, a buffer at a time (input/read_ahead.hpp), and
-    // the reader parses each buffer where that thread read it. Whatever the
-    // file, the records, their positions and every failure are the same;
-    // a failed read ahead of the records taken is never reported. For a
-    // walk on one thread: a caller that starts threads of its own stops it
-    // first (stop_reading_ahead), so that the processors go to those.
-    void read_ahead() { wants_read_ahead_ = true; }
+    // A thread pays for its start only over a long file: whole walks of
+    // right angles, against no thread, 300 KB 1.03 ms, then 1.13; 3 MB
+    // 3.02, then 3.17; 4.5 MB 3.99, then 4.09; 7.5 MB 6.08, then 5.88; 15
+    // MB 12.0, then 11.1.
+    static constexpr std::uint64_t kBytesLeftWorthReadingAhead = std::uint64_t{8} << 20;
+
+    // From the fourth refill on, where the file is a regular one that this
+    // reader opened, with at least `least_left` bytes left to read then,
+    // and no copy of the reads is asked for: a second thread reads it
+    // ahead, a buffer at a time (input/read_ahead.hpp), and the reader
+    // parses each buffer where that thread read it. Whatever the file, the
+    // records, their positions and every failure are the same; a failed
+    // read ahead of the records taken is never reported. For a walk on one
+    // thread: a caller that starts threads of its own stops it first
+    // (stop_reading_ahead), so that the processors go to those.
+    void read_ahead(std::uint64_t least_left = kBytesLeftWorthReadingAhead) {
+        wants_read_ahead_ = true;
+        least_left_to_read_ahead_ = least_left;
+    }
     // Stops the thread, if one reads ahead: the buffers it read are taken
     // first, in order, and then the reader reads for itself again.
     void stop_reading_ahead();
@@ -167,6 +177,7 @@ private:
     ReadCopier copy_ = nullptr;
     void* copy_context_ = nullptr;
     bool wants_read_ahead_ = false;
+    std::uint64_t least_left_to_read_ahead_ = 0;
     unsigned refills_ = 0;
     std::unique_ptr<ReadAhead> ahead_;  // the thread reading ahead, while one does
 };

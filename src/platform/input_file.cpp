@@ -45,9 +45,11 @@ int input_file_of_stream(std::FILE* stream) {
     return descriptor;
 }
 
-bool is_regular_input_file(int descriptor) {
+bool is_regular_input_file(int descriptor, std::uint64_t& size) {
     struct _stat64 status;
-    return _fstat64(descriptor, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG;
+    if (_fstat64(descriptor, &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) return false;
+    size = static_cast<std::uint64_t>(status.st_size);
+    return true;
 }
 
 void close_input_file(int descriptor) { _close(descriptor); }
@@ -88,9 +90,11 @@ int input_file_of_stream(std::FILE* stream) {
     return descriptor;
 }
 
-bool is_regular_input_file(int descriptor) {
+bool is_regular_input_file(int descriptor, std::uint64_t& size) {
     struct stat status;
-    return fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    size = static_cast<std::uint64_t>(status.st_size);
+    return true;
 }
 
 void close_input_file(int descriptor) { close(descriptor); }

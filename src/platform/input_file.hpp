@@ -6,6 +6,7 @@
 // never waits for more than that.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 namespace walk {
@@ -36,9 +37,10 @@ InputRead read_input_file(int descriptor, unsigned char* buffer, std::size_t cap
 // files.
 int input_file_of_stream(std::FILE* stream);
 
-// Whether the descriptor is a regular file: one whose reads never wait for
-// a writer, and whose bytes are all there, whoever reads them and when.
-bool is_regular_input_file(int descriptor);
+// Whether the descriptor is a regular file, one whose reads never wait for
+// a writer and whose bytes are all there, whoever reads them and when; if
+// it is, `size` is its size in bytes now.
+bool is_regular_input_file(int descriptor, std::uint64_t& size);
 
 // Closes a descriptor that open_input_file gave.
 void close_input_file(int descriptor);

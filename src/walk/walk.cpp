@@ -25,6 +25,15 @@ namespace {
 
 std::atomic<WalkThreads> forced_threads{WalkThreads::by_machine};
 std::atomic<ChunkReading> forced_reading{ChunkReading::by_machine};
+std::atomic<ReadingAhead> forced_reading_ahead{ReadingAhead::by_size};
+
+// Has a second thread read the file ahead, where the process may use two
+// processors.
+void read_ahead_by_machine(StepReader& reader) {
+    if (usable_processor_count() < 2) return;
+    const bool by_size = forced_reading_ahead.load(std::memory_order_relaxed) == ReadingAhead::by_size;
+    reader.read_ahead(by_size ? StepReader::kBytesLeftWorthReadingAhead : 0);
+}
 
 // Takes steps until the terminator or a failure, which it leaves in `stop`
 // and answers true, or until it has read `limit` records.
@@ -130,7 +139,7 @@ template <typename Classify>
         if (!finished && kEveryLongWalkInBlocks) {
             finished = walk_in_blocks_by_machine(reader, progress, cache.get(), outcome.stop);
         }
-        if (!finished && usable_processor_count() >= 2) reader.read_ahead();
+        if (!finished) read_ahead_by_machine(reader);
     }
     int pieces_missing = 0;
     while (!finished) {
@@ -177,6 +186,8 @@ template <typename Classify>
 void force_walk_threads(WalkThreads threads) { forced_threads.store(threads, std::memory_order_relaxed); }
 
 void force_chunk_reading(ChunkReading reading) { forced_reading.store(reading, std::memory_order_relaxed); }
+
+void force_reading_ahead(ReadingAhead reading) { forced_reading_ahead.store(reading, std::memory_order_relaxed); }
 
 ChunkCopy chunk_copy() {
     [[maybe_unused]] const ProcessorFeatures& features = processor_features();

@@ -95,6 +95,16 @@ enum class ChunkReading { by_machine, wide };
 // walk itself never calls it.
 void force_chunk_reading(ChunkReading reading);
 
+// Whether a long walk on the machine's choice has its file read ahead only
+// when enough of it is left for a thread to pay (by_size: see
+// StepReader::kBytesLeftWorthReadingAhead), or whatever is left: for tests,
+// which must see it on short files.
+enum class ReadingAhead { by_size, whatever_is_left };
+
+// Sets it for every later walk of the process. For tests: walk itself
+// never calls it.
+void force_reading_ahead(ReadingAhead reading);
+
 // The copy this processor reads with, as forced or by the machine.
 enum class ChunkCopy { whole, wide, everywhere };
 ChunkCopy chunk_copy();

@@ -173,12 +173,12 @@ enum class Ahead { no, yes };
 // The file reader, the memory reader and the reference all give the same
 // transcript for `bytes`; empty when they do. With Ahead::yes the file
 // reader is asked to read ahead, on a second thread, from its fourth
-// refill on.
+// refill on, however little is left.
 std::string compare_file_reader(std::string_view bytes, Ahead ahead = Ahead::no) {
     reference::ScratchFile file(bytes);
     StepReader from_file(file.path().c_str());
     if (from_file.open_error() != 0) return "cannot open " + file.path();
-    if (ahead == Ahead::yes) from_file.read_ahead();
+    if (ahead == Ahead::yes) from_file.read_ahead(0);
     std::vector<ReaderCall> file_calls = reference::read_transcript(from_file, 2);
     std::string difference =
         reference::first_difference(file_calls, memory_transcript(bytes), "file reader", "memory reader");
@@ -317,7 +317,7 @@ TEST(ReaderAgainstReference, FileReaderStoppingReadingAheadPartWay) {
                                       memory_calls.size() - 100}) {
         StepReader from_file(file.path().c_str());
         ASSERT_EQ(from_file.open_error(), 0);
-        from_file.read_ahead();
+        from_file.read_ahead(0);
         std::vector<ReaderCall> file_calls;
         std::size_t left_after_stop = 2;
         while (file_calls.size() < stop_at && !reference::record_next_step(from_file, file_calls, left_after_stop)) {

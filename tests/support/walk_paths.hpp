@@ -33,6 +33,16 @@ public:
     ForcedChunkReading& operator=(const ForcedChunkReading&) = delete;
 };
 
+// Holds a forced choice of when a file is read ahead for its lifetime,
+// then gives the choice back to the machine.
+class ForcedReadingAhead {
+public:
+    explicit ForcedReadingAhead(ReadingAhead reading) { force_reading_ahead(reading); }
+    ~ForcedReadingAhead() { force_reading_ahead(ReadingAhead::by_size); }
+    ForcedReadingAhead(const ForcedReadingAhead&) = delete;
+    ForcedReadingAhead& operator=(const ForcedReadingAhead&) = delete;
+};
+
 // The AVX2 copy, in the loop and in the blocks, where the processor has
 // AVX2; elsewhere the copy for every processor.
 inline WalkOutcome follow_steps_with_wide_chunks(StepReader& reader) {

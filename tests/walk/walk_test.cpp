@@ -186,33 +186,38 @@ TEST(WalkCopies, AgreeWithThePlainWalkPastTheStartOfTheWorker) {
 }
 
 // A walk from a file, as the machine chooses it where the process may use
-// two processors, has the file read ahead by a second thread from its
-// fifth buffer on, while it keeps to the record loop: to the end where it
-// finds its directions (the compass), up to a fault past the thread's
-// start, and until it goes over to blocks, which stop the thread and take
-// the buffers it read. A walk that goes over to blocks within its first
-// four buffers starts no thread, and so does a walk where sleeps cannot
-// be made to wake on time (FineSleeps), and every long walk on the
-// integer-only arithmetic, which goes over to blocks after its first 256
-// records. Each ends as the plain walk does, as follow_steps_everywhere
-// does too.
+// two processors (here whatever is left of the file, which the machine
+// would read ahead only from 8 MiB left), has the file read ahead by a
+// second thread from its fifth buffer on, while it keeps to the record
+// loop: to the end where it finds its directions (the compass), up to a
+// fault past the thread's start, and until it goes over to blocks, which
+// stop the thread and take the buffers it read. A walk that goes over to
+// blocks within its first four buffers starts no thread, and so does a
+// walk where sleeps cannot be made to wake on time (FineSleeps), and every
+// long walk on the integer-only arithmetic, which goes over to blocks
+// after its first 256 records; and, by size, a walk of less than 8 MiB.
+// Each ends as the plain walk does, as follow_steps_everywhere does too.
 TEST(WalkCopies, AgreeWithThePlainWalkReadAheadFromAFile) {
 #if defined(WALK_NATIVE_EXTENDED)
     constexpr bool kLoopReadsAhead = true;
 #else
     constexpr bool kLoopReadsAhead = false;
 #endif
+    using enum ReadingAhead;
     struct ReadAheadCase {
         std::string text;
+        ReadingAhead when;
         bool read_ahead;
     };
     const ReadAheadCase kCases[] = {
-        {usual_records(200000, 3) + "0,0\n", kLoopReadsAhead},
-        {usual_records(100000, 4) + "12,x\n" + usual_records(1000, 5), kLoopReadsAhead},
-        {usual_records(60000, 6) + scattered_records(40000, 31), kLoopReadsAhead},
-        {scattered_records(64 * 2048 + 4352 + 20000, 29) + "0,0\n", false},
+        {usual_records(200000, 3) + "0,0\n", whatever_is_left, kLoopReadsAhead},
+        {usual_records(100000, 4) + "12,x\n" + usual_records(1000, 5), whatever_is_left, kLoopReadsAhead},
+        {usual_records(60000, 6) + scattered_records(40000, 31), whatever_is_left, kLoopReadsAhead},
+        {scattered_records(64 * 2048 + 4352 + 20000, 29) + "0,0\n", whatever_is_left, false},
+        {usual_records(200000, 7) + "0,0\n", by_size, false},
     };
-    for (const auto& [text, read_ahead] : kCases) {
+    for (const auto& [text, when, read_ahead] : kCases) {
+        const reference::ForcedReadingAhead forced(when);
         const WalkOutcome want = reference::plain_walk_of_text(text);
         reference::ScratchFile file(text);
         for (const auto walk_function : {follow_steps, follow_steps_everywhere}) {
