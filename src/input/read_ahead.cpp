@@ -13,19 +13,23 @@ namespace walk {
 namespace {
 
 std::atomic<std::uint64_t> thread_count{0};
+std::atomic<std::uint64_t> running_count{0};
 
 // Waits until `ready()`: the thread, for a slot the reader is done with,
 // which comes about once every 40 microseconds of a walk; the reader, for
-// a piece, which is there but for the first or on a slow disk. Polled,
+// a piece, which is there but on a slow disk or a busy machine. Polled,
 // not waited for by the system: a wake-up from one processor to the other
 // costs more here than it saves (right's walk took 13.1 ms so, with a
-// condition variable, against 12.0 without reading ahead).
+// condition variable, against 12.0 without reading ahead). The thread's
+// sleeps end on time (see start); the reader's with its caller's slack.
+// Answers whether it slept.
 template <typename Ready>
-void poll_until(Ready ready) {
+bool poll_until(Ready ready) {
     for (int spin = 0; spin < 64; ++spin) {
-        if (ready()) return;
+        if (ready()) return false;
     }
     while (!ready()) std::this_thread::sleep_for(std::chrono::microseconds(10));
+    return true;
 }
 
 }  // namespace
@@ -45,9 +49,14 @@ std::unique_ptr<ReadAhead> ReadAhead::start(int file, std::size_t piece_bytes) {
     if (!bytes) return nullptr;
     std::unique_ptr<ReadAhead> ahead(new (std::nothrow) ReadAhead(file, piece_bytes, std::move(bytes)));
     if (!ahead) return nullptr;
+    running_count.fetch_add(1, std::memory_order_relaxed);
     try {
         ahead->thread_ = std::thread([reader = ahead.get()] { reader->read_pieces(); });
     } catch (const std::system_error&) {
+        running_count.fetch_sub(1, std::memory_order_relaxed);
+        return nullptr;
+    } catch (const std::bad_alloc&) {
+        running_count.fetch_sub(1, std::memory_order_relaxed);
         return nullptr;
     }
     thread_count.fetch_add(1, std::memory_order_relaxed);
@@ -73,6 +82,7 @@ void ReadAhead::read_pieces() {
         if (got.bytes == 0) break;
     }
     finished_.store(1, std::memory_order_release);
+    running_count.fetch_sub(1, std::memory_order_relaxed);
 }
 
 bool ReadAhead::take(Piece& piece) {
@@ -80,9 +90,10 @@ bool ReadAhead::take(Piece& piece) {
     if (taken_ != 0) slots_[(taken_ - 1) % kPieces].ready.store(0, std::memory_order_release);
     Slot& slot = slots_[taken_ % kPieces];
     bool there = false;
-    poll_until([&] {
+    const bool slept = poll_until([&] {
         there = slot.ready.load(std::memory_order_acquire) != 0;
-        // A piece read before the thread finished is seen once its end is.
+        // The thread sets finished_ only after it has published its last
+        // piece: once finished_ is seen, a second look at ready is final.
         if (!there && finished_.load(std::memory_order_acquire) != 0) {
             there = slot.ready.load(std::memory_order_acquire) != 0;
             return true;
@@ -91,6 +102,7 @@ bool ReadAhead::take(Piece& piece) {
     });
     if (!there) return false;
     piece = slot.piece;
+    piece.late = slept && taken_ != 0;
     ++taken_;
     return true;
 }
@@ -101,5 +113,7 @@ void ReadAhead::stop() {
 }
 
 std::uint64_t ReadAhead::threads_started() { return thread_count.load(std::memory_order_relaxed); }
+
+std::uint64_t ReadAhead::threads_running() { return running_count.load(std::memory_order_relaxed); }
 
 }  // namespace walk

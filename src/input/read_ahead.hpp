@@ -23,11 +23,13 @@ public:
     static constexpr std::size_t kPieces = 4;
 
     // A piece as the thread read it: `got` as read_input_file answered,
-    // and on Windows the system's own code of a failed read.
+    // and on Windows the system's own code of a failed read. `late` when
+    // take() had to sleep for it, past the first piece.
     struct Piece {
         const unsigned char* bytes = nullptr;
         InputRead got;
         std::uint32_t windows_error = 0;
+        bool late = false;
     };
 
     // Starts a thread that reads `file` from where it stands, `piece_bytes`
@@ -54,9 +56,11 @@ public:
     // has. The pieces it read are still taken, in order.
     void stop();
 
-    // How many threads have been started, since the process started: for
-    // the tests, which check that reading ahead is taken.
+    // How many threads have been started, since the process started, and
+    // how many of them are running now: for the tests, which check that
+    // reading ahead is taken, and that a stop stops it.
     static std::uint64_t threads_started();
+    static std::uint64_t threads_running();
 
 private:
     // A slot of the ring, on cache lines of its own: its piece, and whether

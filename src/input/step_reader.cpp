@@ -78,14 +78,19 @@ void StepReader::close() {
     at_file_end_ = true;
 }
 
-// Reading ahead is tried with the refill after the first 256 KiB.
-constexpr unsigned kRefillsBeforeReadingAhead = 4;
+// Reading ahead starts after the reader's own fourth read, the first
+// 256 KiB of a file, whose reads then overlap the parsing of that one.
+constexpr unsigned kReadsBeforeReadingAhead = 4;
+
+// A thread that keeps the reader waiting this many times, once past its
+// first piece, has no processor of its own (a machine busy with other
+// work): the reader stops it and reads for itself again.
+constexpr unsigned kLatePiecesBeforeReadingAlone = 4;
 
 bool StepReader::refill() {
     if (at_file_end_) return false;
     data_offset_ += end_;
     pos_ = end_ = 0;
-    if (wants_read_ahead_ && ahead_ == nullptr && ++refills_ == kRefillsBeforeReadingAhead) start_reading_ahead();
     if (ahead_ != nullptr) {
         if (take_piece_read_ahead()) return end_ != 0;
         // Stopped, and every piece taken: the file stands after the last.
@@ -93,13 +98,18 @@ bool StepReader::refill() {
     }
     data_ = storage_;
     // One read: what a pipe or a terminal has now, never a wait for more.
-    return read_into_buffer(0).bytes != 0;
+    const bool got = read_into_buffer(0).bytes != 0;
+    if (got && wants_read_ahead_ && ++reads_before_ahead_ == kReadsBeforeReadingAhead) start_reading_ahead();
+    return got;
 }
 
+// Once a walk: whether or not the thread starts, it is not tried again.
 void StepReader::start_reading_ahead() {
+    wants_read_ahead_ = false;
     std::uint64_t size = 0;
     if (!owns_file_ || copy_ != nullptr || storage_ == nullptr || !is_regular_input_file(file_, size)) return;
-    if (size < data_offset_ || size - data_offset_ < least_left_to_read_ahead_) return;
+    const std::uint64_t read = data_offset_ + end_;
+    if (size < read || size - read < least_left_to_read_ahead_) return;
     ahead_ = ReadAhead::start(file_, kBufferSize);
 }
 
@@ -107,6 +117,7 @@ void StepReader::start_reading_ahead() {
 bool StepReader::take_piece_read_ahead() {
     ReadAhead::Piece piece;
     if (!ahead_->take(piece)) return false;
+    if (piece.late && ++late_pieces_ == kLatePiecesBeforeReadingAlone) ahead_->stop();
     data_ = piece.bytes;
     if (piece.got.bytes == 0) {
         read_error_ = piece.got.error_number;
@@ -114,6 +125,7 @@ bool StepReader::take_piece_read_ahead() {
         at_file_end_ = true;
         return true;
     }
+    if (copy_ != nullptr) copy_(copy_context_, piece.bytes, piece.got.bytes);
     end_ = piece.got.bytes;
     return true;
 }
@@ -145,7 +157,8 @@ InputRead StepReader::read_into_buffer(std::size_t at) {
 // not hang on how its reads were split.
 void StepReader::hold_whole_byte_order_mark() {
     static constexpr unsigned char kMark[3] = {0xEF, 0xBB, 0xBF};
-    if (storage_ == nullptr || data_offset_ != 0 || pos_ != 0) return;
+    // Only the reader's own buffer, at the start, can take more bytes.
+    if (storage_ == nullptr || data_ != storage_ || data_offset_ != 0 || pos_ != 0) return;
     for (;;) {
         if (end_ >= 3 || at_file_end_) return;
         for (std::size_t i = 0; i < end_; ++i) {

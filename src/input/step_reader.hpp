@@ -117,15 +117,18 @@ public:
     // MB 12.0, then 11.1.
     static constexpr std::uint64_t kBytesLeftWorthReadingAhead = std::uint64_t{8} << 20;
 
-    // From the fourth refill on, where the file is a regular one that this
-    // reader opened, with at least `least_left` bytes left to read then,
-    // and no copy of the reads is asked for: a second thread reads it
-    // ahead, a buffer at a time (input/read_ahead.hpp), and the reader
-    // parses each buffer where that thread read it. Whatever the file, the
-    // records, their positions and every failure are the same; a failed
-    // read ahead of the records taken is never reported. For a walk on one
-    // thread: a caller that starts threads of its own stops it first
-    // (stop_reading_ahead), so that the processors go to those.
+    // After the reader's own next four reads, where the file is a regular
+    // one that this reader opened, with at least `least_left` bytes left
+    // to read then, and no copy of the reads is asked for: a second thread
+    // reads it ahead, a buffer at a time (input/read_ahead.hpp), and the
+    // reader parses each buffer where that thread read it. Once a reader:
+    // a thread not started then, or stopped, is not tried again. A thread
+    // that keeps the reader waiting (a busy machine) is stopped. Whatever
+    // the file, the records, their positions and every failure are the
+    // same; a failed read ahead of the records taken is never reported.
+    // For a walk on one thread: a caller that starts threads of its own
+    // stops it first (stop_reading_ahead), so that the processors go to
+    // those.
     void read_ahead(std::uint64_t least_left = kBytesLeftWorthReadingAhead) {
         wants_read_ahead_ = true;
         least_left_to_read_ahead_ = least_left;
@@ -178,7 +181,8 @@ private:
     void* copy_context_ = nullptr;
     bool wants_read_ahead_ = false;
     std::uint64_t least_left_to_read_ahead_ = 0;
-    unsigned refills_ = 0;
+    unsigned reads_before_ahead_ = 0;  // the reader's own reads since read_ahead
+    unsigned late_pieces_ = 0;         // pieces the reader waited for, past the first
     std::unique_ptr<ReadAhead> ahead_;  // the thread reading ahead, while one does
 };
 

@@ -5,14 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <random>
 #include <string>
 #include <string_view>
 #include <unistd.h>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/stat.h>
+#endif
 
 #include "support/reader_transcript.hpp"
 #include "support/reference_reader.hpp"
@@ -221,10 +229,11 @@ const EdgePiece kEdgePieces[] = {
 };
 
 // The same pieces on the edges of the buffers a second thread read ahead:
-// past the first four buffers, which the reader reads itself.
+// where the reader's own fourth buffer meets the thread's first, and
+// between the thread's first and second.
 TEST(ReaderAgainstReference, FileReaderReadingAheadWithPiecesOnTheBufferEdges) {
     const std::uint64_t threads_before = ReadAhead::threads_started();
-    for (std::size_t edge = 5 * kReaderBuffer; edge <= 6 * kReaderBuffer; edge += kReaderBuffer) {
+    for (std::size_t edge = 4 * kReaderBuffer; edge <= 5 * kReaderBuffer; edge += kReaderBuffer) {
         for (std::size_t start = edge - 3; start <= edge + 1; ++start) {
             for (const EdgePiece& piece : kEdgePieces) {
                 std::string bytes = filler(start);
@@ -298,7 +307,7 @@ TEST(ReaderAgainstReference, FileReaderOnALongMutatedWalk) {
 // starts threads of its own, takes the buffers already read ahead first,
 // in order, then reads for itself again: the transcript is the same
 // wherever it stops, before the thread starts, within its first buffers,
-// or far past them.
+// or far past them; and the thread has stopped by then.
 TEST(ReaderAgainstReference, FileReaderStoppingReadingAheadPartWay) {
     Dice dice(23);
     std::string bytes;
@@ -312,7 +321,7 @@ TEST(ReaderAgainstReference, FileReaderStoppingReadingAheadPartWay) {
     reference::ScratchFile file(bytes);
     const std::vector<ReaderCall> memory_calls = memory_transcript(bytes);
     const std::uint64_t threads_before = ReadAhead::threads_started();
-    // The thread starts after 4 of the 12 buffers.
+    // The thread starts after the reader's own 4 of the 12 buffers.
     for (const std::size_t stop_at : {std::size_t{1000}, memory_calls.size() * 5 / 12, memory_calls.size() * 3 / 4,
                                       memory_calls.size() - 100}) {
         StepReader from_file(file.path().c_str());
@@ -323,6 +332,7 @@ TEST(ReaderAgainstReference, FileReaderStoppingReadingAheadPartWay) {
         while (file_calls.size() < stop_at && !reference::record_next_step(from_file, file_calls, left_after_stop)) {
         }
         from_file.stop_reading_ahead();
+        EXPECT_EQ(ReadAhead::threads_running(), 0u) << "stopped after " << stop_at << " calls";
         while (!reference::record_next_step(from_file, file_calls, left_after_stop)) {
         }
         const std::string difference =
@@ -332,6 +342,96 @@ TEST(ReaderAgainstReference, FileReaderStoppingReadingAheadPartWay) {
     EXPECT_EQ(ReadAhead::threads_started() - threads_before, FineSleeps().fine() ? 3u : 0u)
         << "read ahead but when stopped first, where sleeps wake on time";
 }
+
+// Long enough that a reader asked to read ahead would start its thread.
+std::string records_past_the_reads_before_ahead() {
+    std::string text;
+    for (int i = 0; text.size() < 6 * kReaderBuffer; ++i) text += std::to_string(i % 997) + ",90\n";
+    return text + "0,0\n";
+}
+
+// Reads until the terminator, as the walk does: nothing after it.
+std::vector<ReaderCall> transcript_to_the_terminator(StepReader& reader) {
+    std::vector<ReaderCall> calls;
+    std::size_t left_after_stop = 0;
+    while (!reference::record_next_step(reader, calls, left_after_stop)) {
+        if (calls.back().record.distance == 0 && calls.back().record.turn == 0) break;
+    }
+    return calls;
+}
+
+// Only a regular file the reader opened itself is read ahead: not a file
+// the caller opened (whose offset the caller may go on from), nor one
+// whose reads are copied (walk-path's spool), and each still reads as the
+// memory reader does.
+TEST(ReaderAgainstReference, NoReadingAheadOfAStreamOrACopiedFile) {
+    const std::string bytes = records_past_the_reads_before_ahead();
+    reference::ScratchFile file(bytes);
+    const std::vector<ReaderCall> memory_calls = memory_transcript(bytes);
+    const std::uint64_t threads_before = ReadAhead::threads_started();
+    {
+        std::FILE* stream = std::fopen(file.path().c_str(), "rb");
+        ASSERT_NE(stream, nullptr);
+        StepReader from_stream(stream);
+        from_stream.read_ahead(0);
+        const std::string difference = reference::first_difference(reference::read_transcript(from_stream, 2),
+                                                                   memory_calls, "stream reader", "memory reader");
+        EXPECT_TRUE(difference.empty()) << difference;
+        std::fclose(stream);
+    }
+    {
+        std::string copied;
+        StepReader from_file(file.path().c_str());
+        from_file.copy_reads_to(
+            [](void* context, const unsigned char* read, std::size_t count) {
+                static_cast<std::string*>(context)->append(reinterpret_cast<const char*>(read), count);
+            },
+            &copied);
+        from_file.read_ahead(0);
+        const std::string difference = reference::first_difference(reference::read_transcript(from_file, 2),
+                                                                   memory_calls, "copied reader", "memory reader");
+        EXPECT_TRUE(difference.empty()) << difference;
+        EXPECT_EQ(copied, bytes);
+    }
+    EXPECT_EQ(ReadAhead::threads_started(), threads_before);
+}
+
+#if defined(__linux__)
+// Nor a pipe, whose reads wait for its writer: a writer that keeps it open
+// after the terminator gets its answer, and no thread is left waiting on
+// the pipe. (A thread that read it ahead would hang the reader's close.)
+TEST(ReaderAgainstReference, NoReadingAheadOfAPipe) {
+    const std::string bytes = records_past_the_reads_before_ahead();
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("walk_read_ahead_pipe_" + std::to_string(getpid()))).string();
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    std::atomic<bool> answered{false};
+    std::thread writer([&] {
+        std::FILE* pipe = std::fopen(path.c_str(), "wb");
+        if (pipe == nullptr) return;
+        std::fwrite(bytes.data(), 1, bytes.size(), pipe);
+        std::fflush(pipe);
+        while (!answered.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::fclose(pipe);
+    });
+    const std::uint64_t threads_before = ReadAhead::threads_started();
+    std::vector<ReaderCall> calls;
+    {
+        StepReader from_pipe(path.c_str());
+        from_pipe.read_ahead(0);
+        calls = transcript_to_the_terminator(from_pipe);
+        answered.store(true);
+    }
+    writer.join();
+    std::filesystem::remove(path);
+    EXPECT_EQ(ReadAhead::threads_started(), threads_before);
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().record.distance, 0);
+    EXPECT_EQ(calls.back().record.turn, 0);
+    StepReader from_memory{std::string_view(bytes)};
+    EXPECT_EQ(calls.size(), transcript_to_the_terminator(from_memory).size());
+}
+#endif
 
 }  // namespace
 }  // namespace walk
