@@ -390,6 +390,8 @@ public:
             thread_ = std::thread(prepare_blocks, std::ref(ring));
         } catch (const std::system_error&) {
             // No thread to be had: the caller walks on one.
+        } catch (const std::bad_alloc&) {
+            // Nor memory for its start (the thread's state): the same.
         }
     }
     ~WorkerThread() {
