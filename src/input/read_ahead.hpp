@@ -56,6 +56,9 @@ public:
     // has. The pieces it read are still taken, in order.
     void stop();
 
+    // How many pieces take() has given.
+    std::uint64_t pieces_taken() const { return taken_; }
+
     // How many threads have been started, since the process started, and
     // how many of them are running now: for the tests, which check that
     // reading ahead is taken, and that a stop stops it.
