@@ -4,9 +4,9 @@
 #   cmake -S . -B build-windows -G Ninja \
 #     -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/x86_64-w64-mingw32.cmake
 #
-# The compiler is the posix thread model one. walk itself starts no thread,
-# but GoogleTest builds its thread safety on std::mutex, which GCC 12's
-# win32 thread model lacks. Every program is linked statically (libgcc,
+# The compiler is the posix thread model one: walk's second thread, for
+# the walk in blocks, is a std::thread, and GoogleTest builds its thread
+# safety on std::mutex, neither of which GCC 12's win32 thread model has. Every program is linked statically (libgcc,
 # libstdc++, and winpthread, which the posix model brings), so that
 # walk.exe is one file that runs with nothing beside it, and the test
 # programs run under wine without the mingw DLLs on its path.

@@ -37,9 +37,9 @@ InputRead read_input_file(int descriptor, unsigned char* buffer, std::size_t cap
 // files.
 int input_file_of_stream(std::FILE* stream);
 
-// Whether the descriptor is a regular file, one whose reads never wait for
-// a writer and whose bytes are all there, whoever reads them and when; if
-// it is, `size` is its size in bytes now.
+// Whether the descriptor is a regular file, whose reads do not wait for a
+// writer as a pipe's or a terminal's do, so that reading it ahead changes
+// nothing another program sees; if it is, `size` is its size in bytes now.
 bool is_regular_input_file(int descriptor, std::uint64_t& size);
 
 // Closes a descriptor that open_input_file gave.
