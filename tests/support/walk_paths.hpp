@@ -13,35 +13,22 @@
 
 namespace walk::reference {
 
-// Holds a forced spread of threads for its lifetime, then gives the choice
-// back to the machine.
-class ForcedWalkThreads {
+// Holds a choice forced through `force` for its lifetime, then gives it
+// back to the machine, `machines` being the machine's own.
+template <typename Choice, void (*force)(Choice), Choice machines>
+class Forced {
 public:
-    explicit ForcedWalkThreads(WalkThreads threads) { force_walk_threads(threads); }
-    ~ForcedWalkThreads() { force_walk_threads(WalkThreads::by_machine); }
-    ForcedWalkThreads(const ForcedWalkThreads&) = delete;
-    ForcedWalkThreads& operator=(const ForcedWalkThreads&) = delete;
+    explicit Forced(Choice choice) { force(choice); }
+    ~Forced() { force(machines); }
+    Forced(const Forced&) = delete;
+    Forced& operator=(const Forced&) = delete;
 };
 
-// Holds a forced copy of the reading loop for its lifetime, then gives the
-// choice back to the machine.
-class ForcedChunkReading {
-public:
-    explicit ForcedChunkReading(ChunkReading reading) { force_chunk_reading(reading); }
-    ~ForcedChunkReading() { force_chunk_reading(ChunkReading::by_machine); }
-    ForcedChunkReading(const ForcedChunkReading&) = delete;
-    ForcedChunkReading& operator=(const ForcedChunkReading&) = delete;
-};
-
-// Holds a forced choice of when a file is read ahead for its lifetime,
-// then gives the choice back to the machine.
-class ForcedReadingAhead {
-public:
-    explicit ForcedReadingAhead(ReadingAhead reading) { force_reading_ahead(reading); }
-    ~ForcedReadingAhead() { force_reading_ahead(ReadingAhead::by_size); }
-    ForcedReadingAhead(const ForcedReadingAhead&) = delete;
-    ForcedReadingAhead& operator=(const ForcedReadingAhead&) = delete;
-};
+// The spread of threads; the copy of the reading loop; when a file is
+// read ahead.
+using ForcedWalkThreads = Forced<WalkThreads, force_walk_threads, WalkThreads::by_machine>;
+using ForcedChunkReading = Forced<ChunkReading, force_chunk_reading, ChunkReading::by_machine>;
+using ForcedReadingAhead = Forced<ReadingAhead, force_reading_ahead, ReadingAhead::by_size>;
 
 // The AVX2 copy, in the loop and in the blocks, where the processor has
 // AVX2; elsewhere the copy for every processor.
