@@ -5,8 +5,8 @@
 // copy out of the system's cache of the file (about 0.9 ms of a
 // 2,000,000-record walk of 15 MB, on the machine measured) then runs beside
 // the walk instead of stopping it once every 64 KiB. Only a regular file:
-// its reads never wait for a writer, so reading ahead changes nothing the
-// user can see.
+// its reads do not wait for a writer as a pipe's do, so reading ahead
+// changes nothing another program sees.
 
 #include <atomic>
 #include <cstddef>

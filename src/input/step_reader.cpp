@@ -107,7 +107,7 @@ bool StepReader::refill() {
     return got;
 }
 
-// Once a walk: whether or not the thread starts, it is not tried again.
+// Once a reader: whether or not the thread starts, it is not tried again.
 void StepReader::start_reading_ahead() {
     wants_read_ahead_ = false;
     std::uint64_t size = 0;

@@ -6,9 +6,11 @@
 // reader's own path is the general one: any whitespace, carriage returns,
 // Ctrl-Z, refills of the buffer, and every fault with its position. The
 // usual records are taken faster straight from the reader's buffer by
-// input/fast/, which builds on this room. This room uses platform/: the
-// file itself (platform/input_file.hpp), and the system's own codes of a
-// failed open or read (platform/system_error.hpp).
+// input/fast/, which builds on this room; a long regular file may be read
+// ahead by a second thread (read_ahead.hpp). This room uses platform/: the
+// file itself (platform/input_file.hpp), the system's own codes of a
+// failed open or read (platform/system_error.hpp), and sleeps that wake on
+// time (platform/fine_sleeps.hpp).
 
 #include <cstddef>
 #include <cstdint>
