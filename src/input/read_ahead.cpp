@@ -15,6 +15,16 @@ namespace {
 std::atomic<std::uint64_t> thread_count{0};
 std::atomic<std::uint64_t> running_count{0};
 
+// A thread that has kept the reader waiting this many times, once past its
+// first piece, and for more than one piece in eight, has no processor of
+// its own (a machine busy with other work): take() stops it, and the
+// reader reads for itself again once the pieces read are taken. Measured,
+// with one of the two processors busy: a piece late in four, from the
+// first; on a quiet machine, now and then, 3 of the 230 pieces of a 15 MB
+// walk.
+constexpr std::uint64_t kLatePiecesBeforeReadingAlone = 4;
+constexpr std::uint64_t kPiecesALateOneMayCome = 8;
+
 // Waits until `ready()`: the thread, for a slot the reader is done with,
 // which comes about once every 40 microseconds of a walk; the reader, for
 // a piece, which is there but on a slow disk or a busy machine. Polled,
@@ -102,8 +112,9 @@ bool ReadAhead::take(Piece& piece) {
     });
     if (!there) return false;
     piece = slot.piece;
-    piece.late = slept && taken_ != 0;
+    if (slept && taken_ != 0) ++late_;
     ++taken_;
+    if (late_ >= kLatePiecesBeforeReadingAlone && late_ * kPiecesALateOneMayCome > taken_) stop();
     return true;
 }
 

@@ -23,13 +23,11 @@ public:
     static constexpr std::size_t kPieces = 4;
 
     // A piece as the thread read it: `got` as read_input_file answered,
-    // and on Windows the system's own code of a failed read. `late` when
-    // take() had to sleep for it, past the first piece.
+    // and on Windows the system's own code of a failed read.
     struct Piece {
         const unsigned char* bytes = nullptr;
         InputRead got;
         std::uint32_t windows_error = 0;
-        bool late = false;
     };
 
     // Starts a thread that reads `file` from where it stands, `piece_bytes`
@@ -47,17 +45,15 @@ public:
     // The next piece in the file's order, waiting for it if need be; the
     // piece taken before may then be read into again. A piece of no bytes
     // is the end of the file or a failed read; the thread reads no more
-    // after it. Answers false once the thread has stopped (stop()) and
-    // every piece it read has been taken: the file then stands just after
-    // the last of them.
+    // after it. Answers false once the thread has stopped (stop(), or a
+    // thread that kept the reader waiting too often, see read_ahead.cpp)
+    // and every piece it read has been taken: the file then stands just
+    // after the last of them.
     bool take(Piece& piece);
 
     // Asks the thread to stop after the read it is doing, and waits until it
     // has. The pieces it read are still taken, in order.
     void stop();
-
-    // How many pieces take() has given.
-    std::uint64_t pieces_taken() const { return taken_; }
 
     // How many threads have been started, since the process started, and
     // how many of them are running now: for the tests, which check that
@@ -82,6 +78,7 @@ private:
     const std::unique_ptr<unsigned char[]> bytes_;  // kPieces pieces of piece_bytes_
     Slot slots_[kPieces];
     std::uint64_t taken_ = 0;  // pieces taken, by the reader; the last is in use
+    std::uint64_t late_ = 0;   // pieces the reader slept for, past the first
     alignas(64) std::atomic<std::uint32_t> stopping_{0};  // asked to stop, by the reader
     std::atomic<std::uint32_t> finished_{0};              // set by the thread, after its last piece
     std::thread thread_;

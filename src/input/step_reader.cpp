@@ -82,15 +82,6 @@ void StepReader::close() {
 // 256 KiB of a file, whose reads then overlap the parsing of that one.
 constexpr unsigned kReadsBeforeReadingAhead = 4;
 
-// A thread that has kept the reader waiting this many times, once past its
-// first piece, and for more than one piece in eight, has no processor of
-// its own (a machine busy with other work): the reader stops it and reads
-// for itself again. Measured, with one of the two processors busy: a
-// piece late in four, from the first; on a quiet machine, now and then,
-// 3 of the 230 pieces of a 15 MB walk.
-constexpr unsigned kLatePiecesBeforeReadingAlone = 4;
-constexpr unsigned kPiecesALateOneMayCome = 8;
-
 bool StepReader::refill() {
     if (at_file_end_) return false;
     data_offset_ += end_;
@@ -121,11 +112,6 @@ void StepReader::start_reading_ahead() {
 bool StepReader::take_piece_read_ahead() {
     ReadAhead::Piece piece;
     if (!ahead_->take(piece)) return false;
-    if (piece.late) ++late_pieces_;
-    if (late_pieces_ >= kLatePiecesBeforeReadingAlone &&
-        std::uint64_t{late_pieces_} * kPiecesALateOneMayCome > ahead_->pieces_taken()) {
-        ahead_->stop();
-    }
     data_ = piece.bytes;
     if (piece.got.bytes == 0) {
         read_error_ = piece.got.error_number;

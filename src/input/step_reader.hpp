@@ -184,7 +184,6 @@ private:
     bool wants_read_ahead_ = false;
     std::uint64_t least_left_to_read_ahead_ = 0;
     unsigned reads_before_ahead_ = 0;  // the reader's own reads since read_ahead
-    unsigned late_pieces_ = 0;         // pieces the reader waited for, past the first
     std::unique_ptr<ReadAhead> ahead_;  // the thread reading ahead, while one does
 };
 

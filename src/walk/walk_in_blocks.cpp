@@ -442,7 +442,6 @@ Stint walk_beside_worker(BlockRing& ring, Position& position, StepResult& stop, 
     Clock::duration waited{};
     Clock::rep worker_waited_before = 0;
     bool asked = false;
-    bool evicting = ring.advice.evict.load(std::memory_order_relaxed) != 0;
     for (std::size_t n = 0;; ++n) {
         BlockSignals& signals = ring.signals[n % kRingBlocks];
         StepBlock& block = ring.blocks[n % kRingBlocks];
@@ -481,12 +480,13 @@ Stint walk_beside_worker(BlockRing& ring, Position& position, StepResult& stop, 
             const Clock::duration both_waited = waited + Clock::duration(worker_waited - worker_waited_before);
             const bool busy = rule.every_window || both_waited > now - window_start;
             const bool slower = !busy && slower_than_alone(now - window_start, window_blocks, solo);
+            // This thread alone sets the advice, so it reads its own word.
+            const bool evicting = ring.advice.evict.load(std::memory_order_relaxed) != 0;
             switch (judge_window(busy, slower, evicting, can_evict_cache_lines())) {
             case WindowVerdict::go_on:
                 break;
             case WindowVerdict::evict_lines:
                 ring.advice.evict.store(1, std::memory_order_relaxed);
-                evicting = true;
                 break;
             case WindowVerdict::give_way:
                 ring.stop.asked.store(1, std::memory_order_release);
